@@ -1,0 +1,50 @@
+// Lumentrove's start-up sequence: command line, banner, load and evaluate, sound, window, event loop.
+#include <cstdio>
+#include <iostream>
+
+#include "core/console.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/table.h"
+#include "formats/load.h"
+#include "view/selection_state.h"
+#include "view/window.h"
+
+namespace {
+
+// Start-up step 12: playback state, the live generators, MIDI, the sine table and the float-buffer player.
+// The sound and MIDI layers attach here.
+void start_audio_midi() {
+    method = 0;
+    live_gain = 0.2f;
+}
+
+int run(int argc, char** argv) {
+    reset_selection_state();
+    read_command_line(argc, argv);
+    print_banner();
+    load_analysis();
+    evaluate_table();
+    print_working_folder();
+    start_audio_midi();
+    create_window(argv[0]);
+    if (partials > 0) {
+        deselect_all();
+        reset_peval_spares();
+        sweepSelect = 0;
+        title = std::string(app_name) + ": " + afname;
+        set_window_title(title.c_str());
+    }
+    run_event_loop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const ExitRequest& e) {
+        std::cout.flush();
+        return e.status;
+    }
+}

@@ -1,0 +1,64 @@
+// The console: the one funnel for every prompt, answer and notice, bound to an input and an output stream.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Thrown to end the program with an exit status; main turns it into the process's status.
+struct ExitRequest {
+    int status;
+};
+
+class Console {
+public:
+    Console(std::istream& in, std::ostream& out) : in_(&in), out_(&out) {}
+    void bind(std::istream& in, std::ostream& out) {
+        in_ = &in;
+        out_ = &out;
+    }
+    std::ostream& out() { return *out_; }
+
+    void print(std::string_view s);
+    void line(std::string_view s);  // s and a newline
+    void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void flush();
+
+    // The red prompt marker "Lumentrove> ", without a newline.
+    void m();
+    // The notice of menu entries and keys that do nothing yet.
+    void wip();
+
+    // One whitespace-delimited word; nothing at the end of input.
+    std::optional<std::string> read_token();
+    // One character (EOF at the end of input).
+    int read_char();
+    // One line without its newline; nothing at the end of input.
+    std::optional<std::string> read_line();
+    // Repeats `prompt` and reads words until one starts with 'y' or 'n'; returns that letter, or 'n' at the
+    // end of input.
+    char ask_yes_no(std::string_view prompt);
+    // Reads a file name: blank lines skipped, "\ " kept as a blank, a leading '~' expanded, one trailing blank
+    // dropped. Prints "Enter file name: " first unless quiet.
+    std::string get_path(bool quiet);
+
+private:
+    std::istream* in_;
+    std::ostream* out_;
+};
+
+extern Console con;
+
+// Expands a leading '~' (home directory and variables, never commands), joining the words with single blanks.
+// Returns the text unchanged when the expansion fails.
+std::string expand_home(const std::string& name);
+
+// The text printf would produce.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Ends the program: releases audio and MIDI, flushes the console and throws ExitRequest.
+[[noreturn]] void leave(int status);
+
+// Called by leave() before the program ends; the audio layer installs its release here.
+extern void (*release_audio_midi)();

@@ -1,0 +1,28 @@
+// Start-up: the command line, the banner, evaluation of the loaded table, and the shell escape.
+#pragma once
+
+#include <string>
+
+#include "core/sysinfo.h"
+
+void usage();
+void credits();
+// The banner: program name in red, version, host system and processor.
+void mtitle(const CpuInfo& info, const char* version_text);
+
+// Steps 1 to 4 of start-up: defaults, the argument echo, the command line or the file-name prompt.
+// Ends the program (status 0) after the usage or the acknowledgements.
+void read_command_line(int argc, char** argv);
+// Steps 5 and 6: processor record and banner.
+void print_banner();
+// Step 10: evaluates the table after a reader; ends the program (status -1) when it is empty.
+void evaluate_table();
+// Step 11: "Current working folder is:" and the folder.
+void print_working_folder();
+
+// Rewrites the answer to a shell path; returns 1 when a shell was chosen, 0 when cancelled.
+int setshell(std::string& answer);
+// Runs the shell and waits for it.
+void shell(const std::string& path);
+// The shell-escape dialogue of the Escape key.
+void shell_escape();

@@ -1,0 +1,19 @@
+// What the host tells about itself: processor brand and counts, available processors, system version.
+#pragma once
+
+#include <string>
+
+struct CpuInfo {
+    std::string brand;  // processor brand, cut to 27 characters when it has 28 or more
+    int physical = 0;   // physical cores
+    int logical = 0;    // logical processors
+};
+
+// Fills the record from the system; missing values stay empty or 0.
+void getCPUinfo(CpuInfo& info);
+// Number of processors available to this process (at least 1).
+int getCPUnum();
+// Cuts a brand of 28 characters or more to its first 27.
+std::string cut_brand(const std::string& brand);
+// The host system's name and release, e.g. "Linux" and "6.1.0"; empty when unknown.
+void system_version(std::string& name, std::string& release);

@@ -1,0 +1,347 @@
+// The partial table's state and the recompute operations that keep its derived values in step.
+#include "core/table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/console.h"
+#include "core/settings.h"
+
+std::int32_t partials = 0;
+std::vector<std::int32_t> npoints;
+std::vector<std::vector<Breakpoint>> parray;
+std::vector<PartialEval> peval;
+std::vector<XEntry> xarray;
+std::vector<Candidate> pcandidates;
+std::vector<Candidate> qcandidates;
+std::int32_t numbOfCands = 0;
+
+float sndstart = 0;
+float sndlen = 0;
+float minfreq = 22050;
+float maxfreq = 1;
+float fspan = 0;
+float logmaxfreq = 0;
+float maxamp = -200;
+float minamp = 0;
+float meant = 0;
+float floorAmp = -90;
+
+void reset_table() {
+    partials = 0;
+    npoints.clear();
+    parray.clear();
+    peval.clear();
+    xarray.clear();
+    pcandidates.clear();
+    qcandidates.clear();
+    numbOfCands = 0;
+    sndstart = 0;
+    sndlen = 0;
+    minfreq = 22050;
+    maxfreq = 1;
+    fspan = 0;
+    logmaxfreq = 0;
+    maxamp = -200;
+    minamp = 0;
+    meant = 0;
+    floorAmp = -90;
+}
+
+double amp2db(double a) { return a > 0 ? 20.0 * std::log10(a) : -140.0; }
+
+float db2amp(float d) { return std::pow(10.0f, std::max(d, -140.0f) / 20.0f); }
+
+float continue_phase(const Breakpoint& prev, float time) {
+    float c = (time - prev.time) * prev.freq;
+    float whole;
+    float frac = std::modf(c, &whole);
+    float p = static_cast<float>(prev.phase / kTwoPi + frac);
+    if (p >= 1.0f) p -= 1.0f;
+    return static_cast<float>(p * kTwoPi);
+}
+
+void continue_phases(std::vector<Breakpoint>& bps) {
+    for (std::size_t i = 1; i < bps.size(); ++i) bps[i].phase = continue_phase(bps[i - 1], bps[i].time);
+}
+
+// Normalised log-frequency of one frequency; 0 where the range is degenerate (one frequency, or none above 0 Hz),
+// so that the logarithmic axis never sees NaN or infinity.
+static float logfreq_of(float freq, float lo, float logrange) {
+    if (!(lo > 0) || !(logrange > 0) || !(freq > 0)) return 0;
+    float v = static_cast<float>((std::log(freq / lo) / kLn2) / logrange);
+    return std::isfinite(v) ? v : 0;
+}
+
+int global_parameters() {
+    if (partials <= 0) {
+        con.line("No valid partials to import: quitting program");
+        return -1;
+    }
+    float first = parray[0].front().time, last = parray[0].back().time;
+    for (int i = 0; i < partials; ++i) {
+        first = std::min(first, parray[i].front().time);
+        last = std::max(last, parray[i].back().time);
+    }
+    sndstart = first;
+    sndlen = last;
+    fspan = maxfreq / minfreq;
+    con.printf("snd. start = %f\tsnd.length = %7.3f\n", sndstart, sndlen);
+    con.printf("max. freq. = %8.2f\tmin. freq. = %8.2f\n", maxfreq, minfreq);
+    con.printf("max. amp.  = %8.3f dB\n", maxamp);
+    float r = static_cast<float>(std::log(static_cast<double>(maxfreq) / minfreq));
+    logmaxfreq = static_cast<float>(r / kLn2);
+    double sum = 0;
+    long long total = 0;
+    for (int i = 0; i < partials; ++i) {
+        auto& bps = parray[i];
+        total += static_cast<long long>(bps.size());
+        for (std::size_t j = 0; j < bps.size(); ++j) {
+            bps[j].logfreq = logfreq_of(bps[j].freq, minfreq, logmaxfreq);
+            if (j > 0) sum += bps[j].time - bps[j - 1].time;
+        }
+    }
+    long long gaps = total - partials;
+    meant = gaps > 0 ? static_cast<float>(sum / static_cast<double>(gaps)) : 0.0f;
+    con.printf("Mean time interval between points = %f\n", meant);
+    return 0;
+}
+
+void allocate_side_arrays() {
+    std::size_t n = static_cast<std::size_t>(std::max(partials, 0)) + kSpareEntries;
+    peval.assign(n, PartialEval{});
+    pcandidates.assign(n, Candidate{});
+    qcandidates.assign(n, Candidate{});
+    if (xarray.size() < n) xarray.resize(n);
+    numbOfCands = std::min(partials, 2047);
+}
+
+void averages(int count) {
+    count = std::min(count, partials);
+    if (static_cast<int>(peval.size()) < count) grow_side_arrays();
+    for (int i = 0; i < count; ++i) {
+        const auto& bps = parray[i];
+        double sum = 0;
+        for (const auto& b : bps) sum += b.freq;
+        peval[i].start = bps.front().time;
+        peval[i].dur = bps.back().time - bps.front().time;
+        peval[i].meanfreq = static_cast<float>(sum / static_cast<double>(bps.size()));
+        if (dbp) con.printf("avg.f[3%d] = %f\n", i, peval[i].meanfreq);
+    }
+}
+
+void reset_peval_spares() {
+    for (int i = 0; i < partials && i < static_cast<int>(peval.size()); ++i) {
+        peval[i].reffreq = 0;
+        peval[i].ratio = 0;
+    }
+}
+
+void compute_amp_range() {
+    minamp = 10000;
+    maxamp = -10000;
+    for (int i = 0; i < partials; ++i)
+        for (const auto& b : parray[i]) {
+            if (b.amp < minamp) minamp = b.amp;
+            if (b.amp > maxamp) maxamp = b.amp;
+        }
+}
+
+void recompute_times() {
+    double sum = 0;
+    long long count = 0;
+    float earliest = 100000, latest = 0;
+    for (int i = 0; i < partials; ++i) {
+        const auto& bps = parray[i];
+        if (bps.front().time < earliest) earliest = bps.front().time;
+        if (bps.size() >= 2) {
+            if (bps.back().time > latest) latest = bps.back().time;
+            for (std::size_t j = 1; j < bps.size(); ++j) {
+                sum += bps[j].time - bps[j - 1].time;
+                ++count;
+            }
+        }
+    }
+    sndstart = earliest;
+    sndlen = latest;
+    meant = count > 0 ? static_cast<float>(sum / static_cast<double>(count)) : 0.0f;
+    if (sndstart < 0) {
+        float shift = sndstart;
+        for (int i = 0; i < partials; ++i)
+            for (auto& b : parray[i]) b.time -= shift;
+        sndlen -= shift;
+        sndstart = 0;
+    }
+}
+
+void recompute_all_pitch() {
+    if (partials <= 0) {
+        minfreq = 22050;
+        maxfreq = 0;
+        return;
+    }
+    int lo = 22050, hi = 0;
+    for (int i = 0; i < partials; ++i)
+        for (const auto& b : parray[i]) {
+            if (b.freq < lo) lo = static_cast<int>(b.freq);
+            if (b.freq > hi) hi = static_cast<int>(b.freq);
+        }
+    minfreq = static_cast<float>(lo);
+    maxfreq = static_cast<float>(hi);
+    for (int i = 0; i < partials; ++i) {
+        const auto& bps = parray[i];
+        double sum = 0;
+        for (const auto& b : bps) {
+            sum += b.freq;
+            if (b.freq < minfreq) minfreq = b.freq;
+            if (b.freq > maxfreq) maxfreq = b.freq;
+        }
+        if (i < static_cast<int>(peval.size()))
+            peval[i].meanfreq = static_cast<float>(sum / static_cast<double>(bps.size()));
+        logmaxfreq = static_cast<float>(std::log(maxfreq / minfreq) / kLn2);
+        fspan = maxfreq / minfreq;
+    }
+}
+
+void recompute_all_phase() {
+    for (int i = 0; i < partials; ++i) {
+        auto& bps = parray[i];
+        bool any = std::any_of(bps.begin(), bps.end(), [](const Breakpoint& b) { return b.selected == 1; });
+        if (any) continue_phases(bps);
+    }
+}
+
+void refresh_logfreq() {
+    for (int i = 0; i < partials; ++i)
+        for (auto& b : parray[i]) b.logfreq = logfreq_of(b.freq, minfreq, logmaxfreq);
+}
+
+void check_import_sanity() {
+    for (int i = partials - 1; i >= 0; --i)
+        if (npoints[i] <= 0) con.printf("Corrupt partial[%d] with %d points\n", i, npoints[i]);
+    for (int i = partials - 1; i >= 0; --i) {
+        if (npoints[i] > 0) continue;
+        for (int k = i; k + 1 < partials; ++k) {
+            if (dbp) {
+                con.printf("k = %d\n", k);
+                con.printf("Compacting partial # %4d\n", k);
+            }
+            npoints[k] = npoints[k + 1];
+            parray[k] = std::move(parray[k + 1]);
+            continue_phases(parray[k]);
+        }
+        parray.pop_back();
+        npoints[partials - 1] = 0;
+        --partials;
+    }
+    con.line("All corrupt partials removed");
+}
+
+int func1() {
+    int count = partials - partials / 2;
+    std::vector<std::int32_t> newpoints(count);
+    std::vector<std::vector<Breakpoint>> newarray(count);
+    std::vector<PartialEval> neweval(static_cast<std::size_t>(count) + kSpareEntries);
+    for (int k = 0; k < count; ++k) {
+        int old = 2 * k;
+        newpoints[k] = npoints[old];
+        newarray[k] = parray[old];
+        if (old < static_cast<int>(peval.size())) neweval[k] = peval[old];
+        con.printf("[%d]: %f\n", k, neweval[k].start);
+    }
+    npoints = std::move(newpoints);
+    parray = std::move(newarray);
+    peval = std::move(neweval);
+    partials = count;
+    return 0;
+}
+
+float linear_interpolation(float x, float x1, float x0, float y1, float y0) {
+    return ((x - x0) * (y1 - y0)) / (x1 - x0) + y0;
+}
+
+// Index of the first breakpoint of q at or after time t (size when none is), or -1 when p, b or q is out of range.
+static int first_at_or_after(int b, int p, int q, float& t) {
+    if (p < 0 || p >= partials || q < 0 || q >= partials) return -1;
+    if (b < 0 || b >= static_cast<int>(parray[p].size())) return -1;
+    t = parray[p][b].time;
+    const auto& bq = parray[q];
+    auto it = std::lower_bound(bq.begin(), bq.end(), t, [](const Breakpoint& x, float v) { return x.time < v; });
+    return static_cast<int>(it - bq.begin());
+}
+
+float linear_interpol(int b, int p, int q) {
+    float t = 0;
+    int j = first_at_or_after(b, p, q, t);
+    if (j < 0) return 0;
+    const auto& bq = parray[q];
+    if (j == static_cast<int>(bq.size())) return bq.back().freq;
+    if (j == 0 || bq[j].time == t) return bq[j].freq;
+    return linear_interpolation(t, bq[j].time, bq[j - 1].time, bq[j].freq, bq[j - 1].freq);
+}
+
+float linear_interpol_al(int b, int p, int q) {
+    float t = 0;
+    int j = first_at_or_after(b, p, q, t);
+    if (j < 0) return 0;
+    const auto& bq = parray[q];
+    auto single = [](float amp) { return static_cast<float>(std::pow(10.0, std::max(amp, -140.0f) / 20.0)); };
+    if (j == static_cast<int>(bq.size())) return single(bq.back().amp);
+    if (j == 0 || bq[j].time == t) return single(bq[j].amp);
+    return linear_interpolation(t, bq[j].time, bq[j - 1].time, db2amp(bq[j].amp), db2amp(bq[j - 1].amp));
+}
+
+void print_by_ref() {
+    for (int i = 0; i < partials; ++i) {
+        const auto& bps = parray[i];
+        for (std::size_t j = 0; j < bps.size(); ++j)
+            con.printf("[%d][%d]\t %f\t%f\t%f\n", i, static_cast<int>(j), bps[j].time, bps[j].freq, bps[j].amp);
+        con.print("\n");
+    }
+}
+
+void grow_side_arrays() {
+    std::size_t need = static_cast<std::size_t>(std::max(partials, 0));
+    std::size_t grown = need + kSpareEntries;
+    if (npoints.size() < need) npoints.resize(grown, 0);
+    if (peval.size() < need) peval.resize(grown);
+    if (xarray.size() < need) xarray.resize(grown);
+    if (pcandidates.size() < need) pcandidates.resize(grown);
+    if (qcandidates.size() < need) qcandidates.resize(grown);
+}
+
+void append_partial(std::vector<Breakpoint> bps) {
+    parray.push_back(std::move(bps));
+    ++partials;
+    grow_side_arrays();
+    npoints[partials - 1] = static_cast<std::int32_t>(parray.back().size());
+}
+
+void erase_partial(int i) {
+    if (i < 0 || i >= partials) return;
+    parray.erase(parray.begin() + i);
+    npoints.erase(npoints.begin() + i);
+    npoints.push_back(0);
+    --partials;
+}
+
+const char* check_table() {
+    if (partials < 0 || static_cast<std::size_t>(partials) != parray.size()) return "partials != parray.size()";
+    std::size_t n = static_cast<std::size_t>(partials);
+    if (npoints.size() < n || peval.size() < n || xarray.size() < n || pcandidates.size() < n ||
+        qcandidates.size() < n)
+        return "a side array holds fewer than partials entries";
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& bps = parray[i];
+        if (bps.empty()) return "a partial has no breakpoints";
+        if (static_cast<std::size_t>(npoints[i]) != bps.size()) return "npoints disagrees with parray";
+        for (std::size_t j = 0; j < bps.size(); ++j) {
+            const auto& b = bps[j];
+            if (!std::isfinite(b.time) || !std::isfinite(b.freq) || !std::isfinite(b.amp) ||
+                !std::isfinite(b.phase) || !std::isfinite(b.logfreq))
+                return "a breakpoint holds NaN or infinity";
+            if (j > 0 && b.time < bps[j - 1].time) return "times do not ascend";
+        }
+    }
+    return "";
+}

@@ -1,0 +1,115 @@
+// The partial table: breakpoints, per-partial side arrays, global ranges and the operations that keep them in step.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One point of a partial.
+struct Breakpoint {
+    float time = 0;           // seconds from the start of the analysis
+    float freq = 0;           // Hz
+    float amp = 0;            // dB re linear 1.0; -140 is silence
+    float phase = 0;          // radians in [0, 2*pi)
+    float logfreq = 0;        // log2(freq / minfreq) / logmaxfreq: 0 at the lowest, 1 at the highest frequency
+    std::uint16_t selected = 0;  // 1 = selected; any other value counts as not selected
+};
+
+// One evaluation record per partial (index = partial index).
+struct PartialEval {
+    float start = 0;          // time of the first breakpoint (s)
+    float dur = 0;            // last time minus first time (s)
+    float meanfreq = 0;       // arithmetic mean of the breakpoint frequencies (Hz)
+    float reffreq = 0;        // harmonise gesture scratch: remembered mean target frequency (Hz)
+    float ratio = 0;          // harmonise gesture scratch: frequency ratio to the source
+    std::uint16_t selected = 0;  // partial selection flag, 1 = selected
+};
+
+// Load-time identity of a partial: its index when read, and 0.
+struct XEntry {
+    std::int32_t index = 0;
+    std::int32_t zero = 0;
+};
+
+// One live-playback sample of a partial; entry i always describes partial i.
+struct Candidate {
+    float time = 0;           // the moment it describes (s)
+    float freq = 0;           // Hz
+    float amp = 0;            // linear, already multiplied by the live gain
+    float phase = 0;          // radians; written only by the SDIF export
+    std::uint8_t active = 0;  // 1 = the partial sounds at that moment
+};
+
+// Invariants, held after every load and edit:
+//  - partials == parray.size(), and npoints[i] == parray[i].size() for every i < partials;
+//  - every partial has at least one breakpoint and its times ascend;
+//  - amp is in dB everywhere in the table;
+//  - npoints, peval, xarray, pcandidates and qcandidates hold at least `partials` entries.
+extern std::int32_t partials;                        // number of partials in the table
+extern std::vector<std::int32_t> npoints;            // breakpoints of partial i (partials + spare entries)
+extern std::vector<std::vector<Breakpoint>> parray;  // breakpoints of partial i, exactly npoints[i] of them
+extern std::vector<PartialEval> peval;               // evaluation records (partials + 100 at load)
+extern std::vector<XEntry> xarray;                   // load-time indices (partials + 100 at load)
+extern std::vector<Candidate> pcandidates;           // cursor generator's candidate list
+extern std::vector<Candidate> qcandidates;           // zone generator's and SDIF export's candidate list
+extern std::int32_t numbOfCands;                     // leading candidate entries in use: min(partials, 2047)
+
+// Global ranges, derived from the table.
+extern float sndstart;    // earliest start time (s)
+extern float sndlen;      // latest end time (s): an end time, not a length
+extern float minfreq;     // lowest frequency, truncated to whole Hz by recompute_all_pitch
+extern float maxfreq;     // highest frequency (Hz)
+extern float fspan;       // maxfreq / minfreq
+extern float logmaxfreq;  // log2(maxfreq / minfreq)
+extern float maxamp;      // highest amplitude (dB)
+extern float minamp;      // lowest amplitude (dB)
+extern float meant;       // mean time between consecutive breakpoints (s)
+extern float floorAmp;    // display floor (dB), moved by the keyboard
+
+constexpr int kSpareEntries = 100;  // spare entries allocated beyond `partials` in the side arrays
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kLn2 = 0.69314718;
+
+// Resets the table and the ranges to their start-up defaults (empty table).
+void reset_table();
+
+// Level conversions between linear amplitude and the table's decibels.
+double amp2db(double a);
+float db2amp(float d);
+
+// Phase of a breakpoint continued from the one before it, from their times and the earlier frequency.
+float continue_phase(const Breakpoint& prev, float time);
+// Renews the phases of breakpoints 1.. of a partial from the first breakpoint's phase.
+void continue_phases(std::vector<Breakpoint>& bps);
+
+// First evaluation after a load: ranges, logfreq of every breakpoint, meant. Prints the range lines.
+// Returns -1 (after its message) when the table is empty, else 0.
+int global_parameters();
+// Allocates peval and the candidate lists with partials + 100 zero-filled entries.
+void allocate_side_arrays();
+// Fills start, dur and meanfreq of records 0..count-1.
+void averages(int count);
+void reset_peval_spares();
+// Recomputes minamp and maxamp over every breakpoint.
+void compute_amp_range();
+void recompute_times();
+void recompute_all_pitch();
+void recompute_all_phase();
+// logfreq of every breakpoint from the current minfreq and logmaxfreq.
+void refresh_logfreq();
+// Reports and removes partials with no breakpoints.
+void check_import_sanity();
+// Keeps partials 0, 2, 4, ...; returns 0.
+int func1();
+float linear_interpol(int b, int p, int q);
+float linear_interpol_al(int b, int p, int q);
+float linear_interpolation(float x, float x1, float x0, float y1, float y0);
+void print_by_ref();
+
+// Grows the side arrays so that each holds at least `partials` entries (plus the spare entries when it grows).
+void grow_side_arrays();
+// Appends a partial with the given breakpoints, keeping npoints and the side arrays in step.
+void append_partial(std::vector<Breakpoint> bps);
+// Removes partial i, moving the later ones down; keeps npoints in step.
+void erase_partial(int i);
+// Returns a description of the first broken invariant, or an empty string when the table is sound.
+const char* check_table();

@@ -1,0 +1,165 @@
+// The LISP partial-tracking list reader, in four passes over the file's words.
+#include "formats/lisp_reader.h"
+
+#include <algorithm>
+
+#include "core/console.h"
+#include "core/table.h"
+
+namespace {
+
+// Walks the partial blocks after the three header words, the way every pass does, until `target` blocks are
+// stored or a block header is not "POINTS". For each block it reads "(", "POINTS" and n; blocks with n < 2 are
+// dropped and read past (with `valid`, the validation pass, each drop also lowers the target and the count);
+// the others are handed to `stored(k, n, cursor)` with the cursor on the block's first point, which must leave
+// the cursor after the block's points. Returns false when the file ends inside a block or a count is negative.
+template <class Stored>
+bool walk_blocks(TokenCursor& c, int& target, Stored stored, int* valid) {
+    c.skip(3);
+    int k = 0;
+    bool have_open = false;  // the previous block's closing word was already a "("
+    while (k < target) {
+        if (!have_open) c.next();
+        have_open = false;
+        std::string_view w = c.next();
+        if (c.at_end() || w != "POINTS") return true;
+        if (valid) ++*valid;
+        int n = to_int(c.next());
+        if (n < 0) return false;
+        if (n < 2) {
+            if (valid) {
+                --target;
+                --*valid;
+            }
+            if (!c.skip(3 * static_cast<std::size_t>(n) + 1)) return false;
+            continue;
+        }
+        if (c.remaining() < 3 * static_cast<std::size_t>(n) + 1) return false;
+        stored(k, n, c);
+        std::string_view close = c.next();
+        ++k;
+        if (!close.empty() && close[0] == '(') have_open = true;
+    }
+    return true;
+}
+
+// Room for the per-partial arrays: the declared count plus the spare entries, but never more than the file can
+// hold, since every stored block takes at least ten words.
+std::size_t stored_block_room(const TokenStream& ts) {
+    std::size_t declared = static_cast<std::size_t>(std::max(partials, 0));
+    return std::min(declared, ts.words.size() / 10 + 1) + kSpareEntries;
+}
+
+}  // namespace
+
+int visit_ptfile(const TokenStream& ts) {
+    TokenCursor c(ts);
+    c.skip(2);
+    partials = to_int(c.next());
+    return 0;
+}
+
+int revisit_ptfile(const TokenStream& ts, int* valid) {
+    TokenCursor c(ts);
+    *valid = 0;
+    std::size_t room = stored_block_room(ts);
+    if (npoints.size() < room) npoints.resize(room, 0);
+    if (xarray.size() < room) xarray.resize(room);
+    bool ok = walk_blocks(
+        c, partials,
+        [&](int k, int n, TokenCursor& cur) {
+            npoints[k] = n;
+            xarray[k] = XEntry{k, 0};
+            cur.skip(3 * static_cast<std::size_t>(n));
+        },
+        valid);
+    if (ok) {
+        std::string_view last = c.next();
+        if (last == ")") return 0;
+    }
+    con.line("Error: Analysis file corrupt! Exiting...");
+    return -1;
+}
+
+void rescan_ptfile(const TokenStream& ts) {
+    TokenCursor c(ts);
+    int target = partials;
+    walk_blocks(
+        c, target,
+        [&](int k, int n, TokenCursor& cur) {
+            npoints[k] = n;
+            cur.skip(3 * static_cast<std::size_t>(n));
+        },
+        nullptr);
+    c.next();
+    con.print("\n");
+}
+
+void import_ptfile(const TokenStream& ts) {
+    con.printf("Importing %d partials\n", partials);
+    TokenCursor c(ts);
+    if (partials <= 0) {
+        c.skip(3);
+        c.next();
+        con.print("\n");
+        return;
+    }
+    int target = partials;
+    walk_blocks(
+        c, target,
+        [&](int k, int n, TokenCursor& cur) {
+            auto& bps = parray[k];
+            for (int j = 0; j < n; ++j) {
+                Breakpoint& b = bps[j];
+                b.time = static_cast<float>(to_double(cur.next()));
+                float f = static_cast<float>(to_double(cur.next()));
+                if (f < 4) f = 4;
+                else if (f > 22050) f = 22050;
+                b.freq = f;
+                if (f > maxfreq) maxfreq = f;
+                if (f < minfreq) minfreq = f;
+                float a = static_cast<float>(to_double(cur.next()));
+                if (j == n - 2 && a > -32) a -= 18;
+                else if (j == n - 1 && a > -90) a = -90;
+                else if (j == 0) a -= 6;
+                b.amp = a;
+                if (a > maxamp) maxamp = a;
+                b.phase = j == 0 ? 0.0f : continue_phase(bps[j - 1], b.time);
+                b.selected = 0;
+            }
+        },
+        nullptr);
+    c.next();
+    con.print("\n");
+}
+
+void repair_time_order() {
+    for (int i = 0; i < partials; ++i) {
+        auto& bps = parray[i];
+        for (std::size_t j = 0; j + 1 < bps.size(); ++j)
+            if (bps[j + 1].time < bps[j].time) {
+                std::swap(bps[j].time, bps[j + 1].time);
+                con.print("*");
+            }
+    }
+    con.print("\n");
+}
+
+int read_lisp_file(const TokenStream& ts) {
+    visit_ptfile(ts);
+    npoints.assign(stored_block_room(ts), 0);
+    xarray.assign(npoints.size(), XEntry{});
+    int valid = 0;
+    if (revisit_ptfile(ts, &valid) < 0) return -1;
+    if (valid < partials) {
+        partials = valid;
+        npoints.resize(static_cast<std::size_t>(std::max(partials, 0)));
+    }
+    if (partials < 0) partials = 0;
+    rescan_ptfile(ts);
+    parray.assign(static_cast<std::size_t>(partials), {});
+    for (int i = 0; i < partials; ++i) parray[i].assign(static_cast<std::size_t>(npoints[i]), Breakpoint{});
+    import_ptfile(ts);
+    repair_time_order();
+    return 0;
+}

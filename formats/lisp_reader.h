@@ -1,0 +1,19 @@
+// The LISP partial-tracking list reader: "( PARTIALS n ( POINTS k t f a ... ) ... )".
+#pragma once
+
+#include "formats/tokens.h"
+
+// Declared partial count from the header (third word); sets `partials`.
+int visit_ptfile(const TokenStream& ts);
+// Validates and counts the blocks, filling npoints and xarray and counting the valid blocks into *valid.
+// Returns 0, or -1 after "Error: Analysis file corrupt! Exiting..." when the file is corrupt.
+int revisit_ptfile(const TokenStream& ts, int* valid);
+// Collects the breakpoint counts of the stored blocks into npoints.
+void rescan_ptfile(const TokenStream& ts);
+// Reads the breakpoints into the table, shaping amplitudes and clamping frequencies.
+void import_ptfile(const TokenStream& ts);
+// One forward pass exchanging adjacent out-of-order times; prints "*" per exchange.
+void repair_time_order();
+
+// The whole call sequence for a LISP list: returns 0, or -1 when the file is corrupt (the message printed).
+int read_lisp_file(const TokenStream& ts);

@@ -1,0 +1,76 @@
+// Start-up's file handling: open, detect, dispatch, and the dialogues that end the program when it cannot go on.
+#include "formats/load.h"
+
+#include "core/console.h"
+#include "core/settings.h"
+#include "formats/detect.h"
+#include "formats/lisp_reader.h"
+
+namespace {
+
+// A corrupt LISP list ends the program with status 1.
+int read_lisp_or_status(const TokenStream& ts) { return read_lisp_file(ts) < 0 ? 1 : 0; }
+
+// Readers by type code + 1: the interactive reader first, then types 0 to 5.
+Reader readers[7] = {nullptr, read_lisp_or_status, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+[[noreturn]] void cannot_open() {
+    con.printf("Lumentrove> Cannot open file \"%s\"\n", afname.c_str());
+    con.line("Lumentrove> Exiting...");
+    con.print("Lumentrove> Please confirm (enter): ");
+    con.read_char();
+    con.print("\n");
+    leave(1);
+}
+
+[[noreturn]] void close_and_exit() {
+    con.line("Lumentrove> Close the file and exit?");
+    for (;;) {
+        con.print("Lumentrove> Please confirm (enter y): ");
+        auto t = con.read_token();
+        if (!t || (*t)[0] == 'y') break;
+    }
+    con.printf("Lumentrove> Closing \"%s\" and exiting...\n\n", afname.c_str());
+    leave(1);
+}
+
+}  // namespace
+
+void set_reader(int type, Reader reader) {
+    if (type >= -1 && type <= 5) readers[type + 1] = reader;
+}
+
+void load_analysis() {
+    if (afname.empty()) {
+        con.line("Lumentrove> No valid PTF file specified");
+        con.line("            Opening default PTF file...");
+        afname = "partials.pt";
+    } else {
+        con.printf("Opening: %s \n", afname.c_str());
+    }
+    TokenStream ts;
+    if (!read_file(afname, ts.text)) cannot_open();
+    tokenize(ts);
+
+    int type = static_cast<short>(detect_filetype(ts));
+    switch (type) {
+        case 3: con.line("Proceeding with f0 SDIF file import"); break;
+        case 4: con.printf("SPEAR partials file recognized: %s\n", afname.c_str()); break;
+        case 5: con.printf("SPEAR frames file recognized: %s\n", afname.c_str()); break;
+        default: break;
+    }
+    if (type < 0 || type > 5) {
+        con.line("Lumentrove> Cannot recognize file type");
+        con.line("Lumentrove> Try to read interactively?");
+        char answer = con.ask_yes_no("Lumentrove> ");
+        Reader interactive = readers[0];
+        if (answer != 'y' || !interactive || interactive(ts) < 0) close_and_exit();
+        return;
+    }
+    Reader r = readers[type + 1];
+    if (!r) {
+        con.line("Lumentrove> This file type cannot be read yet");
+        leave(1);
+    }
+    if (int status = r(ts); status != 0) leave(status);
+}

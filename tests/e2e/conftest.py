@@ -1,0 +1,100 @@
+"""Shared fixtures for end-to-end tests: the real binary, a private X server, and a console driven by pexpect."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import pexpect
+import pytest
+
+BIN = os.environ.get("LUMENTROVE_BIN", "")
+DATA = os.environ.get("TEST_DATA_DIR", os.path.join(os.path.dirname(__file__), "..", "data"))
+
+
+def data(name):
+    return os.path.join(DATA, name)
+
+
+def _free_display():
+    for n in range(200, 400):
+        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            return n
+    raise RuntimeError("no free X display number")
+
+
+@pytest.fixture(scope="session")
+def display():
+    """A private Xvfb server for the whole test session; yields its DISPLAY value."""
+    for attempt in range(5):
+        n = _free_display()
+        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                break
+            if proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        if proc.poll() is None:
+            break
+    else:
+        raise RuntimeError("Xvfb did not start")
+    yield f":{n}"
+    proc.terminate()
+    proc.wait(timeout=10)
+
+
+@pytest.fixture
+def workdir():
+    d = tempfile.mkdtemp(prefix="lumentrove-e2e-")
+    yield d
+    shutil.rmtree(d, ignore_errors=True)
+
+
+@pytest.fixture
+def run_app(display, workdir):
+    """Starts the binary on a pty: run_app(*args, cwd=None, env=None) returns a pexpect child."""
+    children = []
+
+    def start(*args, cwd=None, env=None):
+        assert BIN, "LUMENTROVE_BIN is not set"
+        e = dict(os.environ)
+        e["DISPLAY"] = display
+        e.setdefault("HOME", workdir)
+        if env:
+            e.update(env)
+        child = pexpect.spawn(BIN, list(args), cwd=cwd or workdir, env=e, encoding="utf-8",
+                              timeout=30, dimensions=(50, 200))
+        children.append(child)
+        return child
+
+    yield start
+    for c in children:
+        if c.isalive():
+            c.terminate(force=True)
+
+
+def finish(child, timeout=30):
+    """Waits for the program to end; returns (all output, exit status)."""
+    child.expect(pexpect.EOF, timeout=timeout)
+    child.close()
+    status = child.exitstatus if child.exitstatus is not None else -child.signalstatus
+    return child.before, status
+
+
+def window_ids(display, name):
+    """Ids of the windows whose title matches name, through xdotool."""
+    r = subprocess.run(["xdotool", "search", "--name", name], env={**os.environ, "DISPLAY": display},
+                       capture_output=True, text=True)
+    return r.stdout.split()
+
+
+def wait_for_window(display, name, timeout=20):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        ids = window_ids(display, name)
+        if ids:
+            return ids
+        time.sleep(0.2)
+    return []
