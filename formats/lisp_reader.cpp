@@ -119,9 +119,15 @@ void import_ptfile(const TokenStream& ts) {
                 if (f > maxfreq) maxfreq = f;
                 if (f < minfreq) minfreq = f;
                 float a = static_cast<float>(to_double(cur.next()));
-                if (j == n - 2 && a > -32) a -= 18;
-                else if (j == n - 1 && a > -90) a = -90;
-                else if (j == 0) a -= 6;
+                // The position decides first: the next-to-last point (the first of a two-point partial) is
+                // only ever lowered by 18 dB, the last only ever set to -90 dB, the first otherwise by 6 dB.
+                if (j == n - 2) {
+                    if (a > -32) a -= 18;
+                } else if (j == n - 1) {
+                    if (a > -90) a = -90;
+                } else if (j == 0) {
+                    a -= 6;
+                }
                 b.amp = a;
                 if (a > maxamp) maxamp = a;
                 b.phase = j == 0 ? 0.0f : continue_phase(bps[j - 1], b.time);

@@ -1,0 +1,164 @@
+// Type detection from the opening words, and the LISP partial-list reader.
+#include <cmath>
+
+#include "formats/detect.h"
+#include "formats/lisp_reader.h"
+#include "test_support.h"
+
+using Detect = ConsoleTest;
+using Lisp = ConsoleTest;
+
+TEST_F(Detect, TypeCodesAndEchoes) {
+    struct Case {
+        const char* text;
+        int code;
+        const char* echo;
+    } cases[] = {
+        {"( PARTIALS 3", 0, ""},
+        {"(PARTIALS 3", -1, ""},
+        {"( POINTS 3", -1, ""},
+        {"par-text-partials-format\npoint-type time frequency amplitude", 4,
+         "par-text-partials-format\npoint-type\nsuccess!\n"},
+        {"par-text-frame-format point-type", 5, "par-text-frame-format\n5\npoint-type\nsuccess!\n"},
+        {"par-text-frame-format partials-count", -1, "par-text-frame-format\n5\npartials-count\n"},
+        {"SDIF 1NVT { TableName SinusoidalTracks; } SDFC 1TRC 1 0 0.02", 1,
+         "SDIF\nSDIF\n1NVT\nSinusoidalTracks;\nSDFC\n1TRC\nsuccess!\n"},
+        {"SDIF 1NVT { TableName HarmonicTracks; } SDFC 1HRM", 2, "SDIF\nSDIF\n1NVT\nHarmonicTracks;\nSDFC\n1HRM\nsuccess!\n"},
+        {"SDIF 1NVT { TableName HarmonicTracks; } SDFC 1TRC", -1, "SDIF\nSDIF\n1NVT\nHarmonicTracks;\nSDFC\n1TRC\n"},
+        {"SDIF SDFC 1FQ0 1 1 0.02", 3, "SDIF\nSDIF\n1FQ0\nsuccess!\n"},
+        {"SDIF 1NVT { TableName Chords; } SDFC 1MRK", 0, "SDIF\nSDIF\n1NVT\nChords;\nSDFC\n1MRK\nsuccess!\n"},
+        {"SDIF 1NVT { Date today", -1, "SDIF\nSDIF\n1NVT\n"},  // ends before a table name
+        {"hello world", -1, "hello\n"},
+        {"", -1, ""},
+    };
+    for (const auto& c : cases) {
+        TokenStream ts = tokenize_text(c.text);
+        EXPECT_EQ(detect_filetype(ts), c.code) << c.text;
+        EXPECT_EQ(printed(), c.echo) << c.text;
+    }
+}
+
+TEST(Tokens, NumbersConvertLikeTheCLibrary) {
+    struct Case {
+        const char* word;
+        double value;
+        int integer;
+    } cases[] = {{"1.5", 1.5, 1},   {"-2.25e1", -22.5, -2}, {"+3", 3, 3},     {"0x10", 16, 0}, {"12abc", 12, 12},
+                 {"abc", 0, 0},     {".5", 0.5, 0},         {"1e", 1, 1},     {"7)", 7, 7},    {"-", 0, 0},
+                 {"99999999999", 99999999999.0, 2147483647}, {"-99999999999", -99999999999.0, -2147483647 - 1}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(to_double(c.word), c.value) << c.word;
+        EXPECT_EQ(to_int(c.word), c.integer) << c.word;
+    }
+    EXPECT_TRUE(std::isinf(to_double("inf")));
+    EXPECT_TRUE(std::isnan(to_double("nan")));
+}
+
+TEST(Tokens, WordsAndStaleReads) {
+    TokenStream ts = tokenize_text("  a\tbb\n\r\vccc  ");
+    ASSERT_EQ(ts.words.size(), 3u);
+    TokenCursor c(ts);
+    EXPECT_EQ(c.next(), "a");
+    EXPECT_TRUE(c.skip(1));
+    EXPECT_EQ(c.next(), "ccc");
+    EXPECT_EQ(c.next(), "ccc");  // past the end the last word stays in force
+    EXPECT_TRUE(c.at_end());
+    c.rewind();
+    EXPECT_FALSE(c.skip(4));
+}
+
+// Reads a LISP list from text; returns the reader's result.
+static int read_lisp(const std::string& text) {
+    TokenStream ts = tokenize_text(text);
+    return read_lisp_file(ts);
+}
+
+TEST_F(Lisp, AmplitudeShapingByPosition) {
+    ASSERT_EQ(read_lisp("( PARTIALS 3\n"
+                        "( POINTS 3 0 100 -20 0.1 100 -20 0.2 100 -20 )\n"
+                        "( POINTS 2 0 200 -20 0.1 200 -20 )\n"
+                        "( POINTS 2 0 300 -40 0.1 300 -40 )\n)"),
+              0);
+    ASSERT_EQ(partials, 3);
+    const float expected[3][3] = {{-26, -38, -90}, {-38, -90, 0}, {-40, -90, 0}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < npoints[i]; ++j) EXPECT_FLOAT_EQ(parray[i][j].amp, expected[i][j]) << i << "," << j;
+    EXPECT_FLOAT_EQ(maxamp, -26);
+    EXPECT_NE(printed().find("Importing 3 partials\n"), std::string::npos);
+}
+
+TEST_F(Lisp, FrequenciesAreClampedAndPhasesContinue) {
+    ASSERT_EQ(read_lisp("( PARTIALS 1 ( POINTS 3 0 2 -10 0.0025 100 -10 0.5 30000 -10 ) )"), 0);
+    EXPECT_FLOAT_EQ(parray[0][0].freq, 4);
+    EXPECT_FLOAT_EQ(parray[0][2].freq, 22050);
+    EXPECT_FLOAT_EQ(maxfreq, 22050);
+    EXPECT_FLOAT_EQ(minfreq, 4);
+    EXPECT_FLOAT_EQ(parray[0][0].phase, 0);
+    EXPECT_NEAR(parray[0][1].phase, 0.01 * kTwoPi, 1e-5);  // 0.0025 s at 4 Hz
+}
+
+TEST_F(Lisp, BlockCounts) {
+    struct Case {
+        const char* text;
+        int result, partials;
+    } cases[] = {
+        // a one-point block is dropped: 1, 5, 5 in three declared blocks leave two of five points
+        {"( PARTIALS 3 ( POINTS 1 0 1 1 ) ( POINTS 5 0 1 1 1 1 1 2 1 1 3 1 1 4 1 1 )"
+         " ( POINTS 5 0 1 1 1 1 1 2 1 1 3 1 1 4 1 1 ) )", 0, 2},
+        // five declared, three held: three loaded
+        {"( PARTIALS 5 ( POINTS 2 0 1 1 1 1 1 ) ( POINTS 2 0 1 1 1 1 1 ) ( POINTS 2 0 1 1 1 1 1 ) )", 0, 3},
+        // two declared, three held: corrupt
+        {"( PARTIALS 2 ( POINTS 2 0 1 1 1 1 1 ) ( POINTS 2 0 1 1 1 1 1 ) ( POINTS 2 0 1 1 1 1 1 ) )", -1, 0},
+        // a block that claims more points than the file holds: corrupt, not padded with stale words
+        {"( PARTIALS 1 ( POINTS 3 0 100 -10 )\n)", -1, 0},
+        // a negative count: corrupt
+        {"( PARTIALS 2 ( POINTS -4 0 1 1 ) ( POINTS 2 0 1 1 1 1 1 ) )", -1, 0},
+        // every block dropped: an empty table
+        {"( PARTIALS 2 ( POINTS 0 ) ( POINTS 1 0 1 1 ) )", 0, 0},
+        // the closing parenthesis of a block missing: the next "(" is taken as read
+        {"( PARTIALS 2 ( POINTS 2 0 1 1 1 1 1 ( POINTS 2 0 1 1 1 1 1 ) )", 0, 2},
+            // a huge declared count does not allocate for it
+        {"( PARTIALS 2000000000 ( POINTS 2 0 1 1 1 1 1 ) )", 0, 1},
+    };
+    for (const auto& c : cases) {
+        reset_table();
+        int r = read_lisp(c.text);
+        EXPECT_EQ(r, c.result) << c.text;
+        std::string out = printed();
+        if (c.result < 0) {
+            EXPECT_NE(out.find("Error: Analysis file corrupt! Exiting...\n"), std::string::npos) << c.text;
+            continue;
+        }
+        EXPECT_EQ(partials, c.partials) << c.text;
+        for (int i = 0; i < partials; ++i) EXPECT_EQ(static_cast<int>(parray[i].size()), npoints[i]);
+    }
+}
+
+TEST_F(Lisp, TimeOrderRepairIsOnePass) {
+    struct Case {
+        const char* text;
+        float times[4];
+        const char* stars;
+    } cases[] = {
+        {"( PARTIALS 1 ( POINTS 4 0.0 1 1 0.2 1 1 0.1 1 1 0.3 1 1 ) )", {0.0f, 0.1f, 0.2f, 0.3f}, "*\n"},
+        {"( PARTIALS 1 ( POINTS 3 0.3 1 1 0.2 1 1 0.1 1 1 ) )", {0.2f, 0.1f, 0.3f, 0}, "**\n"},
+    };
+    for (const auto& c : cases) {
+        reset_table();
+        ASSERT_EQ(read_lisp(c.text), 0);
+        for (int j = 0; j < npoints[0]; ++j) EXPECT_FLOAT_EQ(parray[0][j].time, c.times[j]) << c.text << j;
+        std::string out = printed();
+        EXPECT_EQ(out.substr(out.size() - std::string(c.stars).size()), c.stars);
+    }
+}
+
+TEST_F(Lisp, ShippedExampleLoads) {
+    TokenStream ts;
+    ASSERT_TRUE(read_file(std::string(TEST_DATA_DIR) + "/bell.pt", ts.text));
+    tokenize(ts);
+    ASSERT_EQ(detect_filetype(ts), 0);
+    ASSERT_EQ(read_lisp_file(ts), 0);
+    allocate_side_arrays();
+    EXPECT_EQ(partials, 81);
+    EXPECT_STREQ(check_table(), "");
+}
