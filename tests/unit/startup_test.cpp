@@ -1,0 +1,81 @@
+// Start-up pieces that need no window: options, the processor brand, the shell choice, the banner.
+#include "core/startup.h"
+#include "core/sysinfo.h"
+#include "test_support.h"
+
+using Startup = ConsoleTest;
+
+// Runs the command-line step on the given arguments; returns the exit status it asked for, or -1000.
+static int command_line(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    try {
+        read_command_line(static_cast<int>(argv.size()), argv.data());
+    } catch (const ExitRequest& e) {
+        return e.status;
+    }
+    return -1000;
+}
+
+TEST_F(Startup, OptionLetters) {
+    struct Case {
+        const char* opts;
+        int flat, clo, bps, logpos, verbose, dwbg, dbp;
+    } cases[] = {{"-fv", 1, 1, 0, 0, 1, 0, 0}, {"-lb", 0, 0, 1, 1, 0, 0, 0}, {"x-wdz", 0, 0, 0, 0, 0, 1, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(command_line({"lumentrove", "a.pt", c.opts, "ignored"}), -1000);
+        EXPECT_EQ(afname, "a.pt");
+        EXPECT_EQ(flat, c.flat) << c.opts;
+        EXPECT_EQ(clo, c.clo) << c.opts;
+        EXPECT_EQ(bps, c.bps) << c.opts;
+        EXPECT_EQ(logpos, c.logpos) << c.opts;
+        EXPECT_EQ(verbose, c.verbose) << c.opts;
+        EXPECT_EQ(dwbg, c.dwbg) << c.opts;
+        EXPECT_EQ(dbp, c.dbp) << c.opts;
+    }
+    EXPECT_NE(printed().find("argc = 4\nargv[0]: lumentrove\nargv[1]: a.pt\n"), std::string::npos);
+}
+
+TEST_F(Startup, LongNamesAreCut) {
+    EXPECT_EQ(command_line({"lumentrove", std::string(300, 'a')}), -1000);
+    EXPECT_EQ(afname.size(), 255u);
+}
+
+TEST_F(Startup, BrandIsCutAt28Characters) {
+    EXPECT_EQ(cut_brand(std::string(40, 'x')), std::string(27, 'x'));
+    EXPECT_EQ(cut_brand(std::string(28, 'x')), std::string(27, 'x'));
+    EXPECT_EQ(cut_brand(std::string(27, 'x')), std::string(27, 'x'));
+}
+
+TEST(Sysinfo, CountsArePositive) {
+    CpuInfo info;
+    getCPUinfo(info);
+    EXPECT_GE(info.logical, 1);
+    EXPECT_GE(info.physical, 1);
+    EXPECT_LE(info.physical, info.logical);
+    EXPECT_GE(getCPUnum(), 1);
+}
+
+TEST_F(Startup, ShellChoice) {
+    struct Case {
+        const char* answer;
+        int chosen;
+        const char* path;
+    } cases[] = {{"tcsh", 1, "/bin/tcsh"}, {"csh", 1, "/bin/csh"}, {"ksh", 1, "/bin/ksh"}, {"bash", 1, "/bin/bash"},
+                 {"zsh", 1, "/bin/zsh"},   {"no", 0, "no"},         {"sh", 1, "/bin/sh"},   {"fish", 1, "/bin/sh"}};
+    for (const auto& c : cases) {
+        std::string answer = c.answer;
+        EXPECT_EQ(setshell(answer), c.chosen) << c.answer;
+        EXPECT_EQ(answer, c.path) << c.answer;
+    }
+    EXPECT_EQ(printed(), "Shell operation cancelled...\n");
+}
+
+TEST_F(Startup, BannerLayout) {
+    CpuInfo info{"Test CPU 9000", 4, 8};
+    mtitle(info, "0.89b5");
+    std::string out = printed();
+    EXPECT_EQ(out.rfind("\n" + std::string(45, '_') + "\n\x1b[31m==================LUMENTROVE=================\n\x1b[0m"
+                        "   version: 0.89b5 running on ", 0), 0u);
+    EXPECT_NE(out.find("\n   Test CPU 9000 CPU, \x1b[31m8\x1b[0m cores\n\n"), std::string::npos);
+}
