@@ -7,32 +7,62 @@
 extern const char* const app_name;  // "Lumentrove"
 extern const char* const version;   // shown in the banner, the window title and export headers
 
-extern std::string afname;          // the analysis file name (at most 255 characters)
-extern std::string title;           // window title
+struct Settings {
+    std::string afname;             // the analysis file name (at most 255 characters)
+    std::string title;              // window title
+    // Command-line options.
+    std::int32_t flat = 0;          // f: flat two-dimensional projection
+    std::int32_t clo = 0;           // f also sets it; read by the menu code
+    std::int16_t bps = 0;           // b: breakpoints are drawn
+    std::int16_t logpos = 0;        // l: logarithmic frequency axis
+    std::int32_t verbose = 0;       // v: verbose console output of edits and exports
+    std::int32_t dwbg = 0;          // w: debug mode
+    std::int32_t dbp = 0;           // d: debug printing in readers, evaluation and playback
+    // View.
+    std::int32_t ptsize = 1;        // point size of drawn breakpoints (pixels)
+    std::int32_t thewidth = 450;    // window width (pixels)
+    std::int32_t theheight = 450;   // window height (pixels)
+    float zoom = 1;                 // view zoom
+    float scal[3] = {1, 1, 1};      // scale of the mouse-input transformation
+    float rot[4] = {0, 0, 0, 0};    // view rotation: tilt, turn (degrees), and the 3-D angles kept while flat
+    // Direct manipulation and playback.
+    std::int16_t X = 0;             // shift direction of direct-manipulation moves (horizontal)
+    std::int16_t Y = 1;             // shift direction of direct-manipulation moves (vertical)
+    float live_gain = 0.2f;         // gain of live playback
+    std::int32_t method = 0;        // direct-manipulation method
+    std::uint8_t W = 1;             // voice-selection flag of cursor playback
+    std::uint8_t midi = 0;          // MIDI control on
+    std::uint8_t ran = 0;           // random play heads of zone runs
+    std::int32_t hold = 0;          // held MIDI keys now
+    std::int32_t prev_hold = 0;     // held MIDI keys before the latest change
+};
 
-extern std::int32_t flat;           // option f: flat two-dimensional projection
-extern std::int32_t clo;            // option f also sets it; read by the menu code
-extern std::int16_t bps;            // option b: breakpoints are drawn
-extern std::int16_t logpos;         // option l: logarithmic frequency axis
-extern std::int32_t verbose;        // option v: verbose console output of edits and exports
-extern std::int32_t dwbg;           // option w: debug mode
-extern std::int32_t dbp;            // option d: debug printing in readers, evaluation and playback
-
-extern std::int32_t ptsize;         // point size of drawn breakpoints (pixels)
-extern std::int32_t thewidth;       // initial window width (pixels)
-extern std::int32_t theheight;      // initial window height (pixels)
-extern float zoom;                  // view zoom
-extern float scal[3];               // scale of the mouse-input transformation
-extern float rot[4];                // view rotation
-extern std::int16_t X;              // shift direction of direct-manipulation moves (horizontal)
-extern std::int16_t Y;              // shift direction of direct-manipulation moves (vertical)
-extern float live_gain;             // gain of live playback
-extern std::int32_t method;         // direct-manipulation method
-extern std::uint8_t W;              // voice-selection flag of cursor playback
-extern std::uint8_t midi;           // MIDI control on
-extern std::uint8_t ran;            // random play heads of zone runs
-extern std::int32_t hold;           // held MIDI keys now
-extern std::int32_t prev_hold;      // held MIDI keys before the latest change
+// The one instance; the names below are the program's names for its fields.
+extern Settings settings;
+extern std::string& afname;
+extern std::string& title;
+extern std::int32_t& flat;
+extern std::int32_t& clo;
+extern std::int16_t& bps;
+extern std::int16_t& logpos;
+extern std::int32_t& verbose;
+extern std::int32_t& dwbg;
+extern std::int32_t& dbp;
+extern std::int32_t& ptsize;
+extern std::int32_t& thewidth;
+extern std::int32_t& theheight;
+extern float& zoom;
+extern float (&scal)[3];
+extern float (&rot)[4];
+extern std::int16_t& X;
+extern std::int16_t& Y;
+extern float& live_gain;
+extern std::int32_t& method;
+extern std::uint8_t& W;
+extern std::uint8_t& midi;
+extern std::uint8_t& ran;
+extern std::int32_t& hold;
+extern std::int32_t& prev_hold;
 
 // Sets every value above to its start-up default.
 void reset_settings();

@@ -16,16 +16,17 @@ std::vector<Candidate> pcandidates;
 std::vector<Candidate> qcandidates;
 std::int32_t numbOfCands = 0;
 
-float sndstart = 0;
-float sndlen = 0;
-float minfreq = 22050;
-float maxfreq = 1;
-float fspan = 0;
-float logmaxfreq = 0;
-float maxamp = -200;
-float minamp = 0;
-float meant = 0;
-float floorAmp = -90;
+Ranges ranges;
+float& sndstart = ranges.sndstart;
+float& sndlen = ranges.sndlen;
+float& minfreq = ranges.minfreq;
+float& maxfreq = ranges.maxfreq;
+float& fspan = ranges.fspan;
+float& logmaxfreq = ranges.logmaxfreq;
+float& maxamp = ranges.maxamp;
+float& minamp = ranges.minamp;
+float& meant = ranges.meant;
+float& floorAmp = ranges.floorAmp;
 
 void reset_table() {
     partials = 0;
@@ -36,16 +37,7 @@ void reset_table() {
     pcandidates.clear();
     qcandidates.clear();
     numbOfCands = 0;
-    sndstart = 0;
-    sndlen = 0;
-    minfreq = 22050;
-    maxfreq = 1;
-    fspan = 0;
-    logmaxfreq = 0;
-    maxamp = -200;
-    minamp = 0;
-    meant = 0;
-    floorAmp = -90;
+    ranges = Ranges{};
 }
 
 double amp2db(double a) { return a > 0 ? 20.0 * std::log10(a) : -140.0; }

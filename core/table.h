@@ -53,17 +53,30 @@ extern std::vector<Candidate> pcandidates;           // cursor generator's candi
 extern std::vector<Candidate> qcandidates;           // zone generator's and SDIF export's candidate list
 extern std::int32_t numbOfCands;                     // leading candidate entries in use: min(partials, 2047)
 
-// Global ranges, derived from the table.
-extern float sndstart;    // earliest start time (s)
-extern float sndlen;      // latest end time (s): an end time, not a length
-extern float minfreq;     // lowest frequency, truncated to whole Hz by recompute_all_pitch
-extern float maxfreq;     // highest frequency (Hz)
-extern float fspan;       // maxfreq / minfreq
-extern float logmaxfreq;  // log2(maxfreq / minfreq)
-extern float maxamp;      // highest amplitude (dB)
-extern float minamp;      // lowest amplitude (dB)
-extern float meant;       // mean time between consecutive breakpoints (s)
-extern float floorAmp;    // display floor (dB), moved by the keyboard
+// Global ranges, derived from the table; defaults are those before a file is read.
+struct Ranges {
+    float sndstart = 0;       // earliest start time (s)
+    float sndlen = 0;         // latest end time (s): an end time, not a length
+    float minfreq = 22050;    // lowest frequency, truncated to whole Hz by recompute_all_pitch
+    float maxfreq = 1;        // highest frequency (Hz)
+    float fspan = 0;          // maxfreq / minfreq
+    float logmaxfreq = 0;     // log2(maxfreq / minfreq)
+    float maxamp = -200;      // highest amplitude (dB)
+    float minamp = 0;         // lowest amplitude (dB)
+    float meant = 0;          // mean time between consecutive breakpoints (s)
+    float floorAmp = -90;     // display floor (dB), moved by the keyboard
+};
+extern Ranges ranges;
+extern float& sndstart;
+extern float& sndlen;
+extern float& minfreq;
+extern float& maxfreq;
+extern float& fspan;
+extern float& logmaxfreq;
+extern float& maxamp;
+extern float& minamp;
+extern float& meant;
+extern float& floorAmp;
 
 constexpr int kSpareEntries = 100;  // spare entries allocated beyond `partials` in the side arrays
 constexpr double kTwoPi = 6.283185307179586;

@@ -4,27 +4,21 @@
 #include "core/settings.h"
 #include "core/table.h"
 
-std::int16_t selected = 0;
-std::int16_t sweepSelect = 0;
-std::int8_t selecting = 0;
-std::int32_t directSelect = 0;
-std::int16_t found = 0;
-std::int32_t numfound = 0;
-std::int32_t foundSubscriptions[5] = {-1, -1, -1, -1, 0};
+SelectionState selection;
+std::int16_t& selected = selection.selected;
+std::int16_t& sweepSelect = selection.sweepSelect;
+std::int8_t& selecting = selection.selecting;
+std::int32_t& directSelect = selection.directSelect;
+std::int16_t& found = selection.found;
+std::int32_t& numfound = selection.numfound;
+std::int32_t (&foundSubscriptions)[5] = selection.foundSubscriptions;
 std::uint8_t gShowMethod = 0;
 
 bool selection_mode() { return flat || bps; }
 bool editing_mode() { return flat && bps; }
 
 void reset_selection_state() {
-    selected = 0;
-    sweepSelect = 0;
-    selecting = 0;
-    directSelect = 0;
-    found = 0;
-    numfound = 0;
-    foundSubscriptions[0] = foundSubscriptions[1] = foundSubscriptions[2] = foundSubscriptions[3] = -1;
-    foundSubscriptions[4] = 0;
+    selection = SelectionState{};
     gShowMethod = 0;
 }
 
@@ -34,12 +28,5 @@ void deselect_all() {
         if (i < static_cast<int>(peval.size())) peval[i].selected = 0;
         for (auto& b : parray[i]) b.selected = 0;
     }
-    foundSubscriptions[0] = foundSubscriptions[1] = foundSubscriptions[2] = foundSubscriptions[3] = -1;
-    foundSubscriptions[4] = 0;
-    numfound = 0;
-    found = 0;
-    selected = 0;
-    selecting = 0;
-    directSelect = 0;
-    sweepSelect = 0;
+    selection = SelectionState{};
 }
