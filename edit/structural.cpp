@@ -58,6 +58,9 @@ void remove_multiple() {
         if (holds_selection(points_of(i))) ++d;
     con.printf("\nnumber of selections = %d\n", d);
     // Each pass removes every second selected partial from the top; the table keeps at least one partial.
+    // Every partial that moved has its phases renewed once at the end: continuing them from the first phase
+    // gives the same result however often it is done, and once keeps large removals linear.
+    int lowest = partials;
     while (partials >= 2 ? d > 0 : d > 1) {
         for (int i = partials - 1; i >= 0 && partials > 1;) {
             if (!holds_selection(points_of(i))) {
@@ -65,11 +68,13 @@ void remove_multiple() {
                 continue;
             }
             if (verbose) con.printf("partial# %d\n", i);
-            take_out_partial(i, true);
+            take_out_partial(i, false);
+            lowest = std::min(lowest, i);
             --d;
             i -= 2;
         }
     }
+    for (int q = lowest; q < partials; ++q) continue_phases(points_of(q));
     if (dbp) con.printf("\nd = %d\n", d);
 }
 

@@ -115,6 +115,26 @@ TEST_F(Structural, MultipleRemoval) {
     }
 }
 
+TEST_F(Structural, RemovalRenewsThePhasesOfMovedPartialsOnly) {
+    for (int multiple : {0, 1}) {
+        SetUp();
+        auto odd = steady(4, 0, 0.1f, 105);  // half a cycle left over per step
+        for (auto& b : odd) b.phase = 3.0f;  // not continued
+        load({odd, steady(3, 0, 0.1f, 200), odd, odd});
+        parray[1][0].selected = 1;
+        remove3d(1, 2, multiple);
+        ASSERT_EQ(partials, 3);
+        EXPECT_EQ(parray[0][1].phase, 3.0f) << multiple;  // below the removed partial: untouched
+        for (int p : {1, 2}) {
+            auto expect = parray[p];
+            continue_phases(expect);
+            EXPECT_EQ(parray[p][0].phase, 3.0f) << multiple;
+            for (int j = 1; j < 4; ++j) EXPECT_EQ(parray[p][j].phase, expect[j].phase) << multiple;
+            EXPECT_NE(parray[p][1].phase, 3.0f) << multiple;
+        }
+    }
+}
+
 TEST_F(Structural, VerboseRemovalNamesEachMove) {
     verbose = 1;
     load({steady(4, 0, 0.1f, 100), steady(4, 0, 0.1f, 200), steady(4, 0, 0.1f, 300)});
