@@ -65,7 +65,9 @@ TEST_F(Merge, ShortPartialInsideALongerOne) {
                          0),
               0u)
         << text;
-    EXPECT_NE(text.find("npone = 4;\tnptwo = 4\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Mean time = 0.085714\nnpone = 4;\tnptwo = 4\n1.300000\t440.000000\t-13.979"),
+              std::string::npos)
+        << text;
     ASSERT_EQ(partials, 2);
     EXPECT_EQ(parray[1][0].freq, 99);  // the last partial moved down into the removed slot
     const auto& p = parray[0];

@@ -304,6 +304,19 @@ TEST_F(Structural, ExtendByThree) {
     expect_sound();
 }
 
+TEST_F(Structural, ExtendConsoleLines) {
+    load({{bp(0, 300, -30), bp(0.5f, 310, -20)}});
+    float lf0 = parray[0][0].logfreq, lf1 = parray[0][1].logfreq;
+    extend3d(0, 1);
+    EXPECT_EQ(console(), "EXTEND3d: Implementation in progress\n"
+                         "Appending 1 new points to partial #0\n"
+                         "1\t1\t3\t0.500000\n" +
+                             format("2\t0.500000\t310.000000\t%f\t-30.000000\n\n", lf1) +
+                             format("--temp--> 0.000000\t300.000000\t-30.000000\t%f\n", lf0) +
+                             format("--temp--> 0.500000\t310.000000\t-20.000000\t%f\n", lf1) +
+                             format("--temp--> 1.000000\t310.000000\t-120.000000\t%f\n", lf1));
+}
+
 TEST_F(Structural, ExtendRefusals) {
     struct Case {
         const char* name;
