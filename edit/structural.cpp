@@ -61,7 +61,8 @@ void remove_multiple() {
     // Every partial that moved has its phases renewed once at the end: continuing them from the first phase
     // gives the same result however often it is done, and once keeps large removals linear.
     int lowest = partials;
-    while (partials >= 2 ? d > 0 : d > 1) {
+    for (bool progress = true; progress && (partials >= 2 ? d > 0 : d > 1);) {
+        progress = false;
         for (int i = partials - 1; i >= 0 && partials > 1;) {
             if (!holds_selection(points_of(i))) {
                 --i;
@@ -70,6 +71,7 @@ void remove_multiple() {
             if (verbose) con.printf("partial# %d\n", i);
             take_out_partial(i, false);
             lowest = std::min(lowest, i);
+            progress = true;
             --d;
             i -= 2;
         }

@@ -1,5 +1,4 @@
-// Selection commands: sweep selection and deselection, extensions, inversions, bands, one more or less,
-// cycling through partials, moving the picks and clearing.
+// Selection commands: sweeps, extensions, inversions, bands, one more or less, cycling, pick moves, clearing.
 #pragma once
 
 // None of these redraws; the caller asks for a redisplay. Unless stated otherwise a command whose precondition
