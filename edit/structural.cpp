@@ -26,12 +26,14 @@ bool holds_selection(const Points& bps) {
     return std::any_of(bps.begin(), bps.end(), [](const Breakpoint& b) { return b.selected == 1; });
 }
 
-// Breakpoint k+1 takes over breakpoint k sharing its time: mean amplitude and the combined frequency
-// 1 / (1/f_k + 1/f_k+1). A combination that is not finite keeps the successor's frequency.
+// Breakpoint k+1 takes over breakpoint k sharing its time: mean amplitude and the harmonic mean of the two
+// frequencies, 2 / (1/f_k + 1/f_k+1), so that two equal frequencies stay that frequency. Unless both
+// frequencies are above 0 Hz the successor keeps its own.
 void absorb(const Breakpoint& gone, Breakpoint& next) {
     next.amp = (gone.amp + next.amp) / 2;
+    if (!(gone.freq > 0 && next.freq > 0)) return;
     float sum = static_cast<float>(1.0 / gone.freq + 1.0 / next.freq);
-    float f = 1.0f / sum;
+    float f = 2.0f / sum;
     if (std::isfinite(f)) next.freq = f;
 }
 

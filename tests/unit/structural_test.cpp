@@ -61,13 +61,19 @@ TEST_F(Structural, RemovingTheLastOfTenChangesNothingElse) {
 }
 
 TEST_F(Structural, RemoveAtAnEqualTimeMergesIntoTheSuccessor) {
-    load({{bp(0, 100), bp(0.1f, 200, -20), bp(0.1f, 300, -30), bp(0.2f, 300)}});
-    remove3d(0, 1, 0);
-    ASSERT_EQ(npoints[0], 3);
-    EXPECT_FLOAT_EQ(parray[0][1].freq, 120.0f);  // 1 / (1/200 + 1/300)
-    EXPECT_FLOAT_EQ(parray[0][1].amp, -25.0f);
-    EXPECT_FLOAT_EQ(parray[0][1].phase, continue_phase(parray[0][0], 0.1f));
-    expect_sound();
+    struct Case {
+        float f1, f2, amp2, freq, amp;
+    };
+    for (Case c : {Case{200, 300, -30, 240, -25}, Case{440, 440, -20, 440, -20}, Case{0, 300, -20, 300, -20}}) {
+        SetUp();
+        load({{bp(0, 100), bp(0.1f, c.f1, -20), bp(0.1f, c.f2, c.amp2), bp(0.2f, 300)}});
+        remove3d(0, 1, 0);
+        ASSERT_EQ(npoints[0], 3);
+        EXPECT_FLOAT_EQ(parray[0][1].freq, c.freq) << c.f1 << " " << c.f2;
+        EXPECT_FLOAT_EQ(parray[0][1].amp, c.amp);
+        EXPECT_FLOAT_EQ(parray[0][1].phase, continue_phase(parray[0][0], 0.1f));
+        expect_sound();
+    }
 }
 
 TEST_F(Structural, RemoveRefusesWhatItCannotFind) {
