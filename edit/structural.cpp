@@ -1,0 +1,231 @@
+// Remove, split, join and extend: the edits that change the shape of the partial table.
+#include "edit/structural.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/console.h"
+#include "core/settings.h"
+#include "core/table.h"
+#include "edit/refresh.h"
+#include "view/selection_state.h"
+
+namespace {
+
+using Points = std::vector<Breakpoint>;
+
+bool valid_partial(int p) { return p >= 0 && p < partials; }
+
+bool valid_point(int p, int k) { return valid_partial(p) && k >= 0 && k < npoints[static_cast<std::size_t>(p)]; }
+
+Points& points_of(int p) { return parray[static_cast<std::size_t>(p)]; }
+
+bool holds_selection(const Points& bps) {
+    return std::any_of(bps.begin(), bps.end(), [](const Breakpoint& b) { return b.selected == 1; });
+}
+
+// Breakpoint k+1 takes over breakpoint k sharing its time: mean amplitude and the harmonic mean of the two
+// frequencies, 2 / (1/f_k + 1/f_k+1), so that two equal frequencies stay that frequency. Unless both
+// frequencies are above 0 Hz the successor keeps its own.
+void absorb(const Breakpoint& gone, Breakpoint& next) {
+    next.amp = (gone.amp + next.amp) / 2;
+    if (!(gone.freq > 0 && next.freq > 0)) return;
+    float sum = static_cast<float>(1.0 / gone.freq + 1.0 / next.freq);
+    float f = 2.0f / sum;
+    if (std::isfinite(f)) next.freq = f;
+}
+
+void remove_point(int p, int k) {
+    Points& bps = points_of(p);
+    int n = static_cast<int>(bps.size());
+    if (k == n - 1) {
+        bps.pop_back();
+    } else {
+        auto& at = bps[static_cast<std::size_t>(k)];
+        auto& next = bps[static_cast<std::size_t>(k + 1)];
+        if (at.time == next.time) absorb(at, next);
+        else if (verbose) con.printf("thepoint = %d\n", k);
+        bps.erase(bps.begin() + k);
+        continue_phases(bps);
+    }
+    npoints[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(bps.size());
+}
+
+void remove_multiple() {
+    con.print("Removing multiple selections: ");
+    int d = 0;
+    for (int i = 0; i < partials; ++i)
+        if (holds_selection(points_of(i))) ++d;
+    con.printf("\nnumber of selections = %d\n", d);
+    // Each pass removes every second selected partial from the top; the table keeps at least one partial.
+    // Every partial that moved has its phases renewed once at the end: continuing them from the first phase
+    // gives the same result however often it is done, and once keeps large removals linear.
+    int lowest = partials;
+    for (bool progress = true; progress && (partials >= 2 ? d > 0 : d > 1);) {
+        progress = false;
+        for (int i = partials - 1; i >= 0 && partials > 1;) {
+            if (!holds_selection(points_of(i))) {
+                --i;
+                continue;
+            }
+            if (verbose) con.printf("partial# %d\n", i);
+            take_out_partial(i, false);
+            lowest = std::min(lowest, i);
+            progress = true;
+            --d;
+            i -= 2;
+        }
+    }
+    for (int q = lowest; q < partials; ++q) continue_phases(points_of(q));
+    if (dbp) con.printf("\nd = %d\n", d);
+}
+
+}  // namespace
+
+void take_out_partial(int p, bool renew_phases) {
+    if (!valid_partial(p)) return;
+    if (verbose)
+        for (int q = p; q + 1 < partials; ++q) con.printf("Compacting partial # %4d\n", q);
+    erase_partial(p);
+    if (renew_phases)
+        for (int q = p; q < partials; ++q) continue_phases(points_of(q));
+}
+
+void remove3d(int partial, int point, int multiple) {
+    if (multiple) {
+        remove_multiple();
+        structural_refresh();
+        return;
+    }
+    if (!valid_point(partial, point)) {
+        con.line("Unacceptable Selection for: Remove");
+        return;
+    }
+    int n = npoints[static_cast<std::size_t>(partial)];
+    bool whole = n <= 3 && point == n - 1;
+    if (whole && partials == 1) {
+        con.line("The only partial of the table cannot be removed");
+        return;
+    }
+    if (whole) {
+        take_out_partial(partial, true);
+        recompute_times();
+    } else {
+        remove_point(partial, point);
+    }
+    structural_refresh();
+}
+
+bool split_pair_ok(int p1, int b1, int p2, int b2, int count) {
+    return count == 2 && p1 == p2 && valid_point(p1, b1) && valid_point(p2, b2) && std::abs(b1 - b2) == 1;
+}
+
+void split3d(int p1, int b1, int p2, int b2, int count) {
+    if (!split_pair_ok(p1, b1, p2, b2, count)) {
+        con.line("Unacceptable Selection for: Split");
+        return;
+    }
+    const Points& bps = points_of(p1);
+    std::size_t m = static_cast<std::size_t>(std::max(b1, b2));
+    Points first(bps.begin(), bps.begin() + static_cast<std::ptrdiff_t>(m));
+    Points second(bps.begin() + static_cast<std::ptrdiff_t>(m), bps.end());
+    // Fade the first piece out and the second in, so that joining them again restores the seam.
+    second.front().amp -= 6;
+    first.back().amp = -90;
+    if (first.size() >= 2 && first[first.size() - 2].amp > -32) first[first.size() - 2].amp -= 18;
+    second.front().phase = 0;
+    continue_phases(second);
+    take_out_partial(p1, false);
+    append_partial(std::move(first));
+    append_partial(std::move(second));
+    if (dbp) con.line("Split3d");
+    structural_refresh();
+}
+
+bool join_pair_ok(int p1, int b1, int p2, int b2, int count) {
+    if (count < 2 || !valid_point(p1, b1) || !valid_point(p2, b2)) return false;
+    auto ends_then_starts = [](int pe, int be, int ps, int bs) {
+        const Points& e = points_of(pe);
+        const Points& s = points_of(ps);
+        return bs == 0 && be == static_cast<int>(e.size()) - 1 && s.front().time > e[static_cast<std::size_t>(be)].time;
+    };
+    return ends_then_starts(p1, b1, p2, b2) || ends_then_starts(p2, b2, p1, b1);
+}
+
+void join3d(int p1, int b1, int p2, int b2, int count) {
+    (void)b1;
+    (void)b2;
+    bool ok = count >= 2 && valid_partial(p1) && valid_partial(p2) && p1 != p2;
+    int early = p1, late = p2;
+    if (ok && points_of(p1).front().time > points_of(p2).front().time) std::swap(early, late);
+    if (!ok || points_of(late).front().time < points_of(early).back().time) {
+        con.line("INVALID SELECTION");
+        return;
+    }
+    con.printf("Joining partials %d and %d\n", p1, p2);
+    Points joined = points_of(early);
+    const Points& tail = points_of(late);
+    joined.insert(joined.end(), tail.begin(), tail.end());
+    // Undo the fade a split leaves: raise the later start, restore the point before the seam from its neighbour,
+    // and set the seam point between its neighbours.
+    std::size_t e = points_of(early).size() - 1;
+    joined[e + 1].amp += 6;
+    if (e >= 2) joined[e - 1].amp = joined[e - 2].amp;
+    joined[e].amp = e >= 1 ? (joined[e + 1].amp + joined[e - 1].amp) / 2 : joined[e + 1].amp;
+    continue_phases(joined);
+    int lo = std::min(p1, p2), hi = std::max(p1, p2);
+    take_out_partial(lo, false);
+    take_out_partial(hi - 1, false);
+    append_partial(std::move(joined));
+    structural_refresh();  // in the flat view this clears the selection, whose indices no longer hold
+}
+
+void extend3d(int partial, int count) {
+    con.line("EXTEND3d: Implementation in progress");
+    if (!valid_partial(partial)) {
+        con.line("Critical Error: save your work,");
+        con.line("quit and relaunch the program");
+        return;
+    }
+    const Points& bps = points_of(partial);
+    int n = static_cast<int>(bps.size());
+    if (n < 2) {
+        con.line("Extend needs a partial of at least two breakpoints");
+        return;
+    }
+    if (count < 1) {
+        con.line("The number of new points must be at least 1");
+        return;
+    }
+    if (count > kMaxExtendPoints) {
+        con.printf("At most %d new points can be added at once\n", kMaxExtendPoints);
+        return;
+    }
+    int c = count;
+    con.printf("Appending %d new points to partial #%d\n", c, partial);
+    const Breakpoint last = bps.back();
+    float dt = (last.time - bps.front().time) / static_cast<float>(n - 1);
+    con.printf("%d\t%d\t%d\t%f\n", n - 1, c, n + c, dt);
+    float a = bps[static_cast<std::size_t>(n - 2)].amp;
+    con.printf("%d\t%f\t%f\t%f\t%f\n\n", n + c - 1, last.time, last.freq, last.logfreq, a);
+    Points out = bps;
+    for (auto& b : out)
+        if (b.amp < -80) b.amp = a;
+    float t = last.time;
+    for (int i = 1; i <= c; ++i) {
+        t += dt;
+        Breakpoint b;
+        b.time = t;
+        b.freq = last.freq;
+        b.logfreq = last.logfreq;
+        b.amp = a;
+        out.push_back(b);
+    }
+    out.back().amp = -120;
+    for (const auto& b : out) con.printf("--temp--> %f\t%f\t%f\t%f\n", b.time, b.freq, b.amp, b.logfreq);
+    take_out_partial(partial, false);
+    append_partial(std::move(out));
+    structural_refresh();
+}

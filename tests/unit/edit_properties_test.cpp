@@ -1,0 +1,134 @@
+// Random small tables under random selection commands and edits with arbitrary picks and flags: the table stays
+// sound (no NaN, times ascending, counts and side arrays in step) and the counts change only as each edit says.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "edit/merge.h"
+#include "edit/structural.h"
+#include "edit_fixture.h"
+#include "view/selection.h"
+
+namespace {
+
+struct Properties : TableTest {
+    std::mt19937 rng{20261218};
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+
+    void random_table() {
+        reset_table();
+        reset_selection_state();
+        std::vector<std::vector<Breakpoint>> ps(static_cast<std::size_t>(pick(1, 6)));
+        for (auto& p : ps) {
+            float t = real(0, 2);
+            float f = real(50, 5000);
+            for (int j = pick(1, 8); j > 0; --j) {
+                Breakpoint b = bp(t, f * real(0.9f, 1.1f), real(-100, 0), real(0, 6.28f));
+                b.selected = static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(0, 2) : 0);
+                p.push_back(b);
+                t += pick(0, 5) == 0 ? 0 : real(0.001f, 0.2f);  // equal times now and then
+            }
+        }
+        load(ps);
+        flat = pick(0, 1);
+        bps = static_cast<std::int16_t>(pick(0, 1));
+        logpos = static_cast<std::int16_t>(pick(0, 1));
+        for (int& r : foundSubscriptions) r = pick(-2, 8);
+        foundSubscriptions[4] = pick(0, 3);
+    }
+
+    static long long total_points() {
+        long long n = 0;
+        for (const auto& p : parray) n += static_cast<long long>(p.size());
+        return n;
+    }
+};
+
+TEST_F(Properties, SelectionCommandsChangeOnlyFlagsAndPicks) {
+    void (*commands[])() = {select_left,      select_right,     select_partials, select_all, select_inverted,
+                            select_p_inverted, select_vertical, select_remainder, select_trailer, oneMoreL,
+                            oneLessL,          oneMoreR,        oneLessR,         select_none};
+    for (int round = 0; round < 300; ++round) {
+        random_table();
+        auto shape = npoints;
+        for (int step = 0; step < 12; ++step) {
+            switch (pick(0, 5)) {
+                case 0: findBreakpoints(real(-0.2f, 1.2f), real(-0.2f, 1.2f), real(-0.2f, 1.2f), real(-0.2f, 1.2f)); break;
+                case 1: deselectBreakpoints(real(-0.2f, 1.2f), real(-0.2f, 1.2f), real(0, 1), real(0, 1)); break;
+                case 2: cycleSelection(pick(0, 1) ? 1 : -1); break;
+                case 3: pick(0, 1) ? chooseSingle_left(pick(0, 2)) : chooseSingle_right(pick(0, 2)); break;
+                default: commands[pick(0, 13)]();
+            }
+            ASSERT_STREQ(check_table(), "") << "round " << round;
+            ASSERT_EQ(npoints, shape) << "round " << round;
+            ASSERT_LE(foundSubscriptions[4], 3);
+        }
+        out.str("");
+    }
+}
+
+TEST_F(Properties, EditsKeepTheTableSound) {
+    for (int round = 0; round < 400; ++round) {
+        random_table();
+        for (int step = 0; step < 8; ++step) {
+            int before = partials;
+            long long points = total_points();
+            int p1 = pick(-1, partials), b1 = pick(-1, 8), p2 = pick(-1, partials), b2 = pick(-1, 8);
+            int op = pick(0, 6);
+            switch (op) {
+                case 0: remove3d(p1, b1, 0); break;
+                case 1: remove3d(p1, b1, 1); break;
+                case 2:
+                    // A real split pair half of the time.
+                    if (pick(0, 1) && p1 >= 0 && p1 < partials && npoints[p1] >= 2) {
+                        b1 = pick(1, npoints[p1] - 1);
+                        split3d(p1, b1, p1, b1 - 1, 2);
+                    } else {
+                        split3d(p1, b1, p2, b2, pick(0, 3));
+                    }
+                    break;
+                case 3: join3d(p1, b1, p2, b2, pick(0, 3)); break;
+                case 4: extend3d(p1, pick(-1, 4)); break;
+                case 5:
+                    // Two marked partials most of the time, any flags otherwise.
+                    for (auto& p : parray)
+                        for (auto& b : p) b.selected = pick(0, 4) == 0;
+                    if (pick(0, 3) && partials >= 2) {
+                        for (auto& p : parray)
+                            for (auto& b : p) b.selected = 0;
+                        p1 = pick(0, partials - 1);
+                        p2 = (p1 + pick(1, partials - 1)) % partials;
+                        parray[p1][0].selected = parray[p2][0].selected = 1;
+                    }
+                    merge3d();
+                    break;
+                default:
+                    // A split joined back at once.
+                    p1 = pick(0, partials - 1);
+                    if (npoints[p1] >= 2) {
+                        b1 = pick(1, npoints[p1] - 1);
+                        split3d(p1, b1, p1, b1 - 1, 2);
+                        // Register 1 on the earlier piece, which then leads even when both start together.
+                        join3d(partials - 2, npoints[partials - 2] - 1, partials - 1, 0, 2);
+                    }
+            }
+            ASSERT_STREQ(check_table(), "") << "round " << round << " op " << op;
+            ASSERT_GE(partials, 1);
+            long long now = total_points();
+            switch (op) {
+                case 0: EXPECT_TRUE(partials == before ? now == points - 1 || now == points : partials == before - 1); break;
+                case 1: EXPECT_LE(partials, before); break;
+                case 2: EXPECT_TRUE(partials == before || partials == before + 1); EXPECT_EQ(now, points); break;
+                case 3: EXPECT_TRUE(partials == before || partials == before - 1); EXPECT_EQ(now, points); break;
+                case 4: EXPECT_EQ(partials, before); EXPECT_GE(now, points); break;
+                case 5: EXPECT_TRUE(partials == before || partials == before - 1); EXPECT_LE(now, points); break;
+                default: EXPECT_EQ(partials, before); EXPECT_EQ(now, points);
+            }
+        }
+        out.str("");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// Selection commands on the breakpoint and partial flags, the selection globals and the pick registers.
+#include "view/selection.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/console.h"
+#include "core/settings.h"
+#include "core/table.h"
+#include "view/selection_state.h"
+
+namespace {
+
+bool is_sel(const Breakpoint& b) { return b.selected == 1; }
+
+bool has_selection(const std::vector<Breakpoint>& bps) { return std::any_of(bps.begin(), bps.end(), is_sel); }
+
+// The partial flag of partial i. Callers run grow_side_arrays() first, so peval holds an entry for every partial.
+void set_partial_flag(int i, std::uint16_t v) { peval[static_cast<std::size_t>(i)].selected = v; }
+
+bool first_is_sel(int i) {
+    const auto& bps = parray[static_cast<std::size_t>(i)];
+    return !bps.empty() && is_sel(bps.front());
+}
+
+// Last selected breakpoint among indices [lo, hi], scanning backwards; -1 when none.
+int last_selected(const std::vector<Breakpoint>& bps, int lo, int hi) {
+    for (int j = hi; j >= lo; --j)
+        if (is_sel(bps[static_cast<std::size_t>(j)])) return j;
+    return -1;
+}
+
+// First selected breakpoint from index lo onwards; -1 when none.
+int first_selected(const std::vector<Breakpoint>& bps, int lo) {
+    for (int j = lo; j < static_cast<int>(bps.size()); ++j)
+        if (is_sel(bps[static_cast<std::size_t>(j)])) return j;
+    return -1;
+}
+
+void set_range(std::vector<Breakpoint>& bps, int from, int to, std::uint16_t v) {
+    for (int j = from; j <= to; ++j) bps[static_cast<std::size_t>(j)].selected = v;
+}
+
+// The rectangle of a sweep in table units, each pair ascending. On the logarithmic axis the vertical bounds stay
+// normalised and are compared with logfreq.
+struct Rect {
+    float t0, t1, f0, f1;
+    bool inside(const Breakpoint& b) const {
+        float f = logpos ? b.logfreq : b.freq;
+        return t0 <= b.time && b.time <= t1 && f0 <= f && f <= f1;
+    }
+};
+
+Rect sweep_rect(float x0, float x1, float y0, float y1) {
+    Rect r{sndstart + (sndlen - sndstart) * x0, sndstart + (sndlen - sndstart) * x1, y0, y1};
+    if (!logpos) {
+        r.f0 = maxfreq * y0;
+        r.f1 = maxfreq * y1;
+    }
+    if (r.t0 > r.t1) std::swap(r.t0, r.t1);
+    if (r.f0 > r.f1) std::swap(r.f0, r.f1);
+    return r;
+}
+
+// True when register r (0 or 1) names a breakpoint that exists and can step by `step` within its partial.
+bool can_move(int r, int step) {
+    int p = foundSubscriptions[2 * r], k = foundSubscriptions[2 * r + 1];
+    if (p < 0 || p >= partials) return false;
+    int n = static_cast<int>(parray[static_cast<std::size_t>(p)].size());
+    int to = k + step;
+    return k >= 0 && k < n && to >= 0 && to < n;
+}
+
+void move_register(int r, int step) {
+    if (can_move(r, step)) foundSubscriptions[2 * r + 1] += step;
+}
+
+// Moves the registers as chosen; when register 2 moved onto register 1 it is emptied and one pick remains.
+void move_picks(bool first, bool second, int step) {
+    if (first) move_register(0, step);
+    if (!second) return;
+    move_register(1, step);
+    if (foundSubscriptions[0] == foundSubscriptions[2] && foundSubscriptions[1] == foundSubscriptions[3]) {
+        foundSubscriptions[2] = foundSubscriptions[3] = -1;
+        foundSubscriptions[4] = 1;
+    }
+}
+
+}  // namespace
+
+void findBreakpoints(float x0, float x1, float y0, float y1) {
+    grow_side_arrays();
+    Rect r = sweep_rect(x0, x1, y0, y1);
+    bool any = false;
+    for (int i = 0; i < partials; ++i) {
+        for (auto& b : parray[static_cast<std::size_t>(i)]) {
+            if (!r.inside(b)) continue;
+            b.selected = 1;
+            set_partial_flag(i, 1);
+            any = true;
+        }
+    }
+    sweepSelect = 1;
+    if (any) selected = 1;
+}
+
+void deselectBreakpoints(float x0, float x1, float y0, float y1) {
+    grow_side_arrays();
+    Rect r = sweep_rect(x0, x1, y0, y1);
+    bool marked = false;
+    for (int i = 0; i < partials; ++i) {
+        auto& bps = parray[static_cast<std::size_t>(i)];
+        for (auto& b : bps)
+            if (is_sel(b) && r.inside(b)) b.selected = 0;
+        if (!has_selection(bps)) set_partial_flag(i, 0);
+        if (peval[static_cast<std::size_t>(i)].selected == 1) marked = true;
+    }
+    if (marked) {
+        sweepSelect = 1;
+        selected = 1;
+    }
+}
+
+void select_left() {
+    if (!selection_mode()) return;
+    bool any = false;
+    for (auto& bps : parray) {
+        int j = first_selected(bps, 0);
+        if (j < 0) continue;
+        set_range(bps, 0, j - 1, 1);
+        any = true;
+    }
+    if (any) {
+        found = 1;
+        selected = 1;
+    }
+}
+
+void select_right() {
+    if (!selection_mode()) return;
+    for (auto& bps : parray) {
+        int n = static_cast<int>(bps.size());
+        int k = last_selected(bps, 1, n - 1);
+        if (k >= 0) set_range(bps, k + 1, n - 1, 1);
+    }
+}
+
+void select_partials() {
+    if (!selection_mode()) return;
+    bool any = false;
+    for (auto& bps : parray) {
+        if (!has_selection(bps)) continue;
+        for (auto& b : bps) b.selected = 1;
+        any = true;
+    }
+    if (any) selected = 1;
+}
+
+void select_all() {
+    if (!selection_mode()) return;
+    if (editing_mode()) {
+        for (auto& bps : parray)
+            for (auto& b : bps) b.selected = 1;
+        selected = 1;
+    }
+    sweepSelect = 1;
+}
+
+void select_inverted() {
+    if (!selection_mode()) return;
+    for (auto& bps : parray)
+        for (auto& b : bps) b.selected = b.selected == 0 ? 1 : 0;
+    selected = 1;
+}
+
+void select_p_inverted() {
+    if (!selection_mode()) return;
+    bool any = false;
+    for (auto& bps : parray) {
+        if (!has_selection(bps)) continue;
+        for (auto& b : bps) b.selected = b.selected == 0 ? 1 : 0;
+        any = true;
+    }
+    if (any) selected = 1;
+}
+
+void select_vertical() {
+    if (!selection_mode()) return;
+    // The band runs from the earliest first selected breakpoint to the latest last selected one; without any
+    // selection it is empty.
+    bool have = false;
+    float start = 0, end = 0;
+    for (const auto& bps : parray) {
+        int j = first_selected(bps, 0);
+        if (j < 0) continue;
+        int k = last_selected(bps, 0, static_cast<int>(bps.size()) - 1);
+        float t0 = bps[static_cast<std::size_t>(j)].time, t1 = bps[static_cast<std::size_t>(k)].time;
+        start = have ? std::min(start, t0) : t0;
+        end = have ? std::max(end, t1) : t1;
+        have = true;
+    }
+    bool any = false;
+    for (auto& bps : parray)
+        for (auto& b : bps) {
+            bool in = have && start <= b.time && b.time <= end;
+            b.selected = in ? 1 : 0;
+            any = any || in;
+        }
+    if (any) {
+        found = 1;
+        selected = 1;
+    }
+}
+
+void select_remainder() {
+    for (auto& bps : parray) {
+        int n = static_cast<int>(bps.size());
+        if (n < 2) continue;
+        int k = last_selected(bps, 1, n - 1);
+        if (k < 0) continue;
+        set_range(bps, k + 1, n - 1, 1);
+        set_range(bps, 0, k, 0);
+    }
+}
+
+void select_trailer() {
+    for (auto& bps : parray) {
+        int n = static_cast<int>(bps.size());
+        if (n < 2) continue;
+        int j = first_selected(bps, 1);
+        if (j < 0) continue;
+        set_range(bps, j, n - 1, 0);
+        set_range(bps, 0, j - 1, 1);
+    }
+}
+
+void oneMoreL() {
+    for (auto& bps : parray) {
+        if (bps.size() < 2) continue;
+        int j = first_selected(bps, 1);
+        if (j >= 0) bps[static_cast<std::size_t>(j - 1)].selected = 1;
+    }
+}
+
+void oneLessL() {
+    for (auto& bps : parray) {
+        if (bps.size() < 2) continue;
+        int j = first_selected(bps, 0);
+        if (j >= 0) bps[static_cast<std::size_t>(j)].selected = 0;
+    }
+}
+
+void oneMoreR() {
+    for (auto& bps : parray) {
+        int n = static_cast<int>(bps.size());
+        if (n < 2) continue;
+        int k = last_selected(bps, 1, n - 2);
+        if (k >= 0) bps[static_cast<std::size_t>(k + 1)].selected = 1;
+    }
+}
+
+void oneLessR() {
+    for (auto& bps : parray) {
+        int n = static_cast<int>(bps.size());
+        if (n < 2) continue;
+        int k = last_selected(bps, 1, n - 1);
+        if (k >= 0) bps[static_cast<std::size_t>(k)].selected = 0;
+    }
+}
+
+void select_none() {
+    deselect_all();
+    sweepSelect = 0;
+    method = 0;
+    gShowMethod = 0;
+}
+
+void cycleSelection(int direction) {
+    if (partials <= 0) return;
+    grow_side_arrays();
+    int current = 0;
+    for (int i = 0; i < partials; ++i)
+        if (first_is_sel(i)) {
+            current = i;
+            break;
+        }
+    const auto& cur = parray[static_cast<std::size_t>(current)];
+    if (cur.size() >= 2 && !std::all_of(cur.begin() + 1, cur.end(), is_sel)) {
+        con.line("An entire partial must be selected");
+        return;
+    }
+    for (int i = current + 1; i < partials; ++i)
+        if (first_is_sel(i)) {
+            con.line("Only one partial may be selected");
+            return;
+        }
+    auto step = [direction](int i) {
+        if (direction > 0) return i + 1 < partials ? i + 1 : 0;
+        return i > 0 ? i - 1 : partials - 1;
+    };
+    int next = step(current);
+    for (auto& b : parray[static_cast<std::size_t>(current)]) b.selected = 0;
+    set_partial_flag(current, 0);
+    for (auto& b : parray[static_cast<std::size_t>(next)]) b.selected = 1;
+    set_partial_flag(next, 1);
+    con.printf("Current: [%d]\tNext: [%d]\n", next, step(next));
+}
+
+void chooseSingle_left(int which) {
+    if (!selection_mode()) return;
+    int count = foundSubscriptions[4];
+    if (count == 1) move_picks(true, false, -1);
+    else if (count >= 2) move_picks(which == 0 || which == 2, which == 0 || which == 1, -1);
+}
+
+void chooseSingle_right(int which) {
+    if (!selection_mode()) return;
+    int count = foundSubscriptions[4];
+    if (count == 1) move_picks(true, false, +1);
+    else if (count >= 2) move_picks(which == 0 || which == 1, which == 0 || which == 2, +1);
+}
