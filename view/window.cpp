@@ -145,7 +145,10 @@ void create_window(const char* program_name) {
 
 void set_window_title(const char* text) { glutSetWindowTitle(text); }
 
+void (*before_event_loop)() = nullptr;
+
 void run_event_loop() {
+    if (before_event_loop) before_event_loop();
     con.flush();
     glutMainLoop();
     std::exit(0);

@@ -8,6 +8,8 @@
 void create_window(const char* program_name);
 // Sets the window title (start-up step 15).
 void set_window_title(const char* text);
+// Runs once just before the event loop when set; the program leaves it empty (test tools set state here).
+extern void (*before_event_loop)();
 // Enters the window system's event loop; never returns.
 [[noreturn]] void run_event_loop();
 
