@@ -140,16 +140,17 @@ AxisScale axis_scale(const Camera& cam) {
     return s;
 }
 
+// The program's label buffer holds 5 characters: what does not fit in 4 plus the end mark is cut.
 std::string short_label(const char* fmt, double value) {
-    char buf[5];
+    char buf[64];
     std::snprintf(buf, sizeof buf, fmt, value);
-    return buf;
+    return std::string(buf).substr(0, 4);
 }
 
 std::string short_label(const char* fmt, int value) {
-    char buf[5];
+    char buf[64];
     std::snprintf(buf, sizeof buf, fmt, value);
-    return buf;
+    return std::string(buf).substr(0, 4);
 }
 
 // Labels first, then the lines, as one frame always draws them.

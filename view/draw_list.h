@@ -8,6 +8,11 @@
 struct DrawVertex {
     float x, y, z;     // plot coordinates (window pixels, y downwards, in the overlay)
     float r, g, b, a;  // colour; components above 1 saturate when drawn
+
+    // Left unset, so that a list can be grown by a million vertices and filled in place without a zeroing pass.
+    DrawVertex() {}
+    DrawVertex(float x_, float y_, float z_, float r_, float g_, float b_, float a_)
+        : x(x_), y(y_), z(z_), r(r_), g(g_), b(b_), a(a_) {}
 };
 
 enum class Prim : std::uint8_t { points, lines, line_loop, triangles, quads, polygon, text };
@@ -28,24 +33,29 @@ struct DrawLabel {
 };
 
 // A run draws vertices [first, first + count) with its primitive, or labels [first, first + count) for text.
+// An indexed run draws the vertices named by indices [first, first + count) instead: the contours share each
+// breakpoint's vertex between the segment it ends and the one it starts.
 struct DrawRun {
     Prim prim;
     Item item;
     std::int32_t first;
     std::int32_t count;
-    float size = 1;       // point size (pixels) of a points run
-    bool smooth = false;  // polygon smoothing (the clef glyphs)
+    float size = 1;        // point size (pixels) of a points run
+    bool smooth = false;   // polygon smoothing (the clef glyphs)
+    bool indexed = false;  // first and count refer to `indices`
 };
 
 struct DrawList {
     std::vector<DrawVertex> verts;
     std::vector<DrawLabel> labels;
+    std::vector<std::uint32_t> indices;
     std::vector<DrawRun> runs;
 
     // Empties the list and keeps its storage, so a frame reuses the last frame's buffers.
     void clear() {
         verts.clear();
         labels.clear();
+        indices.clear();
         runs.clear();
     }
     // Opens a run of `prim` at the current end of the vertex (or label) array.
@@ -56,12 +66,23 @@ struct DrawList {
     // Closes the open run with everything added since begin; drops it when it is empty.
     void end() {
         DrawRun& run = runs.back();
-        std::int32_t now = static_cast<std::int32_t>(run.prim == Prim::text ? labels.size() : verts.size());
+        std::int32_t now = static_cast<std::int32_t>(run.prim == Prim::text ? labels.size()
+                                                     : run.indexed          ? indices.size()
+                                                                            : verts.size());
         run.count = now - run.first;
         if (run.count == 0) runs.pop_back();
     }
     void vertex(float x, float y, float z, float r, float g, float b, float a = 1) {
         verts.push_back(DrawVertex{x, y, z, r, g, b, a});
+    }
+    // Opens an indexed run at the current end of the index array.
+    void begin_indexed(Prim prim, Item item) {
+        runs.push_back(DrawRun{prim, item, static_cast<std::int32_t>(indices.size()), 0, 1, false, true});
+    }
+    // The vertex an indexed run's i-th index names.
+    const DrawVertex& vertex_of(const DrawRun& run, std::int32_t i) const {
+        return run.indexed ? verts[indices[static_cast<std::size_t>(run.first + i)]]
+                           : verts[static_cast<std::size_t>(run.first + i)];
     }
     void label(float x, float y, float z, float r, float g, float b, std::string text) {
         labels.push_back(DrawLabel{x, y, z, r, g, b, std::move(text)});

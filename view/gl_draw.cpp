@@ -1,4 +1,4 @@
-// Draws draw lists with client-side vertex and colour arrays: one glDrawArrays per run.
+// Draws draw lists with client-side vertex and colour arrays: one glDrawArrays (or glDrawElements) per run.
 #include "view/gl_draw.h"
 
 #include <GL/freeglut.h>
@@ -50,7 +50,10 @@ void draw_list(const DrawList& list) {
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
             if (run.smooth) glEnable(GL_POLYGON_SMOOTH);
         }
-        glDrawArrays(mode_of(run.prim), run.first, run.count);
+        if (run.indexed)
+            glDrawElements(mode_of(run.prim), run.count, GL_UNSIGNED_INT, list.indices.data() + run.first);
+        else
+            glDrawArrays(mode_of(run.prim), run.first, run.count);
         if (is_filled(run.prim)) {
             if (run.smooth) glDisable(GL_POLYGON_SMOOTH);
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);

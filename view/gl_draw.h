@@ -1,4 +1,4 @@
-// The drawing layer: draws a draw list with OpenGL, one glDrawArrays per run.
+// The drawing layer: draws a draw list with OpenGL, one glDrawArrays or glDrawElements per run.
 #pragma once
 
 #include "view/draw_list.h"

@@ -1,6 +1,7 @@
 // The scene of one frame: picked breakpoints, breakpoints, contours, cursor mark and rectangles, in drawing order.
 #include "view/scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/play_display.h"
@@ -8,6 +9,14 @@
 #include "view/selection_state.h"
 
 namespace {
+
+constexpr float kPerDepth = 1.0f / 300.0f;  // contour depth per dB below maxamp
+
+// Contour colour at depth a = (amp - maxamp) / 300: red from a = -0.07, green from a = -0.45, blue throughout.
+// max() is the same as "x if a is above the threshold, else 0" here, without a branch per breakpoint.
+inline Rgb colour_at(float a) {
+    return Rgb{std::max((a + 0.07f) * 6.0f, 0.0f), std::max((a + 0.45f) * 1.3f, 0.0f), (a + 0.8f) * 0.7f};
+}
 
 // The time range as a divisor; a table whose breakpoints all lie at one instant draws at x = 0.
 float time_span() {
@@ -79,14 +88,11 @@ float plot_x(float time) { return (time - sndstart) / time_span(); }
 
 float plot_y(const Breakpoint& b) { return logpos ? b.logfreq : b.freq / freq_span(); }
 
-float contour_z(float amp) { return flat ? 0.0f : (amp - maxamp) / 300.0f; }
+float contour_z(float amp) { return flat ? 0.0f : (amp - maxamp) * kPerDepth; }
 
 float point_z(float amp) { return flat ? 0.0f : (amp - maxamp) / 200.0f; }
 
-Rgb contour_colour(float amp) {
-    float a = (amp - maxamp) / 300.0f;
-    return Rgb{a > -0.07f ? (a + 0.07f) * 6.0f : 0.0f, a > -0.45f ? (a + 0.45f) * 1.3f : 0.0f, (a + 0.8f) * 0.7f};
-}
+Rgb contour_colour(float amp) { return colour_at((amp - maxamp) * kPerDepth); }
 
 int point_size_for(int w, int h, float zoom_factor) {
     double d = std::sqrt((h / 450.0) * (h / 450.0) + (w / 450.0) * (w / 450.0)) * zoom_factor;
@@ -94,34 +100,40 @@ int point_size_for(int w, int h, float zoom_factor) {
 }
 
 // Step 6: one segment per pair of consecutive breakpoints, each end coloured by its own amplitude. Each
-// breakpoint is converted once and written as the end of one segment and the start of the next.
+// breakpoint becomes one vertex, named by the index pairs of the segment it ends and the one it starts: a
+// million segments then write half the vertex bytes that separate segment ends would.
 void build_contours(DrawList& out) {
-    std::size_t segments = 0;
+    std::size_t points = 0, segments = 0;
     for (int i = 0; i < partials; ++i)
-        if (parray[i].size() >= 2) segments += parray[i].size() - 1;
-    out.verts.reserve(out.verts.size() + 2 * segments);
-    const float start = sndstart, span = time_span(), fspan_lin = freq_span(), top = maxamp;
+        if (parray[i].size() >= 2) {
+            points += parray[i].size();
+            segments += parray[i].size() - 1;
+        }
+    const std::size_t first_vertex = out.verts.size();
+    out.verts.resize(first_vertex + points);
+    out.begin_indexed(Prim::lines, Item::contours);
+    const std::size_t first_index = out.indices.size();
+    out.indices.resize(first_index + 2 * segments);
+    DrawVertex* v = out.verts.data() + first_vertex;
+    std::uint32_t* ix = out.indices.data() + first_index;
+    auto n = static_cast<std::uint32_t>(first_vertex);
+    const float start = sndstart, per_second = 1.0f / time_span(), per_hz = 1.0f / freq_span(), top = maxamp;
     const bool log_axis = logpos != 0, depth = !flat;
-    auto convert = [&](const Breakpoint& b) {
-        float a = (b.amp - top) / 300.0f;
-        return DrawVertex{(b.time - start) / span,
-                          log_axis ? b.logfreq : b.freq / fspan_lin,
-                          depth ? a : 0.0f,
-                          a > -0.07f ? (a + 0.07f) * 6.0f : 0.0f,
-                          a > -0.45f ? (a + 0.45f) * 1.3f : 0.0f,
-                          (a + 0.8f) * 0.7f,
-                          1.0f};
-    };
-    out.begin(Prim::lines, Item::contours);
     for (int i = 0; i < partials; ++i) {
         const std::vector<Breakpoint>& p = parray[i];
         if (p.size() < 2) continue;
-        DrawVertex prev = convert(p[0]);
-        for (std::size_t j = 1; j < p.size(); ++j) {
-            DrawVertex next = convert(p[j]);
-            out.verts.push_back(prev);
-            out.verts.push_back(next);
-            prev = next;
+        for (std::size_t j = 0; j < p.size(); ++j) {
+            const Breakpoint& b = p[j];
+            float a = (b.amp - top) * kPerDepth;
+            Rgb c = colour_at(a);
+            *v++ = DrawVertex((b.time - start) * per_second, log_axis ? b.logfreq : b.freq * per_hz,
+                              depth ? a : 0.0f, c.r, c.g, c.b, 1.0f);
+            if (j > 0) {
+                ix[0] = n - 1;
+                ix[1] = n;
+                ix += 2;
+            }
+            ++n;
         }
     }
     out.end();

@@ -26,6 +26,7 @@ std::int32_t square[4] = {};
 float tfsquare[4] = {};
 float ztfsquare[4] = {};
 
+std::uint8_t tCallbackReg = 0;
 float increment = 0;
 
 void (*redisplay_hook)() = nullptr;
@@ -59,6 +60,7 @@ void reset_view_state() {
     gShowStaff = 0;
     gShowClef = 0;
     dragging = 0;
+    tCallbackReg = 0;
     increment = 0;
     for (int i = 0; i < 4; ++i) {
         square[i] = 0;

@@ -49,6 +49,7 @@ extern std::int32_t square[4];   // last press (x, y) and release (x, y), window
 extern float tfsquare[4];        // sweep rectangle in plot coordinates: x release, x press, y release, y press
 extern float ztfsquare[4];       // zone rectangle in plot coordinates: x start, x end, y, y (y is -0.025)
 
+extern std::uint8_t tCallbackReg;  // the redisplay timer of MIDI control is armed
 extern float increment;          // amplitude step of the = and - keys (dB), shown in the method line; 0 at start
 
 // Asks the window system for a redisplay; the window installs the hook, so state code and tests run without one.

@@ -117,6 +117,15 @@ void maindisplay() {
     glutSwapBuffers();
 }
 
+void timerCB(int /*value*/) {
+    if (!midi) {
+        tCallbackReg = 0;
+        return;
+    }
+    glutPostRedisplay();
+    glutTimerFunc(100, timerCB, 100);
+}
+
 void create_window(const char* program_name) {
     int argc = 1;
     char name[256] = {0};
@@ -141,6 +150,7 @@ void create_window(const char* program_name) {
     glutDisplayFunc(maindisplay);
     glutMouseFunc(mouse);
     glutMotionFunc(pmotion);
+    tCallbackReg = 0;
 }
 
 void set_window_title(const char* text) { glutSetWindowTitle(text); }

@@ -23,3 +23,6 @@ void maindisplay();
 void show_partials(const float cursor[3], Camera cam);
 // Draws the overlay for a w x h window.
 void drawGLText(int w, int h);
+// GLUT timer: while MIDI control is on, asks for a redisplay and re-arms itself for 100 ms; otherwise clears
+// tCallbackReg and stops. The key that switches MIDI control on arms it.
+void timerCB(int value);

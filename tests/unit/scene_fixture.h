@@ -44,7 +44,8 @@ inline std::vector<const DrawRun*> runs_of(const DrawList& list, Item item) {
 inline std::vector<DrawVertex> verts_of(const DrawList& list, Item item) {
     std::vector<DrawVertex> v;
     for (const DrawRun* r : runs_of(list, item))
-        if (r->prim != Prim::text) v.insert(v.end(), list.verts.begin() + r->first, list.verts.begin() + r->first + r->count);
+        if (r->prim != Prim::text)
+            for (std::int32_t i = 0; i < r->count; ++i) v.push_back(list.vertex_of(*r, i));
     return v;
 }
 
