@@ -237,11 +237,12 @@ public:
         std::printf("\nratios (CPU time of the drawing thread / wall time), baseline = memcpy of 2 x 28 bytes per segment:\n");
         for (const char* name : {"BM_A_BuildScene", "BM_B_BuildAndDrawBatched", "BM_C_BuildAndDrawBeginEnd",
                                  "BM_D_FullFrame"})
-            std::printf("  %-28s cpu %7.2f x baseline   wall %7.2f x baseline\n", name, find(cpu_, name) / base,
+            if (find(cpu_, name) > 0)
+                std::printf("  %-28s cpu %7.2f x baseline   wall %7.2f x baseline\n", name, find(cpu_, name) / base,
                         find(wall_, name) / base);
         double b_cpu = find(cpu_, "BM_B"), c_cpu = find(cpu_, "BM_C");
         double b_wall = find(wall_, "BM_B"), c_wall = find(wall_, "BM_C");
-        if (b_cpu > 0 && b_wall > 0)
+        if (b_cpu > 0 && b_wall > 0 && c_cpu > 0)
             std::printf("  begin/end per segment vs batched: cpu %.2f x, wall %.2f x\n", c_cpu / b_cpu, c_wall / b_wall);
     }
 
@@ -263,6 +264,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    glutExit();  // close the display connection before its server goes
     if (xvfb_pid > 0) {
         kill(xvfb_pid, SIGTERM);
         waitpid(xvfb_pid, nullptr, 0);
