@@ -1,7 +1,6 @@
 // The scene of one frame: picked breakpoints, breakpoints, contours, cursor mark and rectangles, in drawing order.
 #include "view/scene.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/play_display.h"
@@ -12,10 +11,14 @@ namespace {
 
 constexpr float kPerDepth = 1.0f / 300.0f;  // contour depth per dB below maxamp
 
+// x where x is positive, else 0: exact (doubling and halving lose nothing) and free of branches, which random
+// levels would mispredict at every breakpoint.
+inline float positive_part(float x) { return (x + std::fabs(x)) * 0.5f; }
+
 // Contour colour at depth a = (amp - maxamp) / 300: red from a = -0.07, green from a = -0.45, blue throughout.
-// max() is the same as "x if a is above the threshold, else 0" here, without a branch per breakpoint.
+// "(a + t) * k if a > -t, else 0" is the positive part of (a + t) * k.
 inline Rgb colour_at(float a) {
-    return Rgb{std::max((a + 0.07f) * 6.0f, 0.0f), std::max((a + 0.45f) * 1.3f, 0.0f), (a + 0.8f) * 0.7f};
+    return Rgb{positive_part((a + 0.07f) * 6.0f), positive_part((a + 0.45f) * 1.3f), (a + 0.8f) * 0.7f};
 }
 
 // The time range as a divisor; a table whose breakpoints all lie at one instant draws at x = 0.
