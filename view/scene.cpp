@@ -33,7 +33,7 @@ bool valid_pick(int p, int b) {
     return p >= 0 && p < partials && b >= 0 && b < static_cast<int>(parray[p].size());
 }
 
-// Step 3: the picked breakpoints in yellow, register 2 first, one point size larger than the others.
+// The picked breakpoints in yellow, register 2 first, one point size larger than the others.
 void build_picks(DrawList& out) {
     if (!found || !directSelect) return;
     int count = foundSubscriptions[4];
@@ -48,7 +48,7 @@ void build_picks(DrawList& out) {
     out.end();
 }
 
-// Step 5: every breakpoint as a point, purple or, when selected, green; only in editing mode and not during a drag.
+// Every breakpoint as a point, purple or, when selected, green; only in editing mode and not during a drag.
 void build_points(DrawList& out) {
     if (partials <= 0 || dragging || !(bps && flat)) return;
     std::size_t total = 0;
@@ -65,7 +65,7 @@ void build_points(DrawList& out) {
     out.end();
 }
 
-// Steps 7 to 9: the cursor mark, the sweep rectangle and the zone rectangle, all in the cursor colour.
+// The cursor mark, the sweep rectangle and the zone rectangle, all in the cursor colour.
 void build_marks(DrawList& out, const float cursor[3]) {
     constexpr float r = 0.4f, g = 0.25f, b = 0.45f;
     if (bps && flat) {
@@ -102,7 +102,7 @@ int point_size_for(int w, int h, float zoom_factor) {
     return d > 8 ? 4 : d > 5.5 ? 3 : d > 4 ? 2 : 1;
 }
 
-// Step 6: one segment per pair of consecutive breakpoints, each end coloured by its own amplitude. Each
+// Contours: one segment per pair of consecutive breakpoints, each end coloured by its own amplitude. Each
 // breakpoint becomes one vertex, named by the index pairs of the segment it ends and the one it starts: a
 // million segments then write half the vertex bytes that separate segment ends would.
 void build_contours(DrawList& out) {

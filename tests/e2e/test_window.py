@@ -103,6 +103,18 @@ class Window:
     def shot(self):
         return screenshot(self.display)
 
+    def settle(self, timeout=10):
+        """The screen once two screenshots a moment apart agree (the last redisplay has been drawn)."""
+        deadline = time.time() + timeout
+        last = self.shot()
+        while time.time() < deadline:
+            time.sleep(0.25)
+            now = self.shot()
+            if now == last:
+                return now
+            last = now
+        return last
+
     def at(self, x, y):
         """Screen pixel of plot point (x, y) at depth 0 in the unrotated view."""
         wx = SIZE / 2 + (x - 0.5) * UNIT + self.shift[0]
@@ -121,7 +133,7 @@ class Window:
         xdo(self.display, "mouseup", "1")
         for key in reversed(mods):
             xdo(self.display, "keyup", key)
-        time.sleep(0.5)
+        return self.settle()
 
 
 def colour_of(amp, maxamp):
@@ -192,16 +204,14 @@ def test_shift_drag_pans_ctrl_drag_zooms(run_app, display, bell):
     win = Window(display, child, "Lumentrove: ")
     x, y, colour = loud_point(bell)
     # Shift + left drag right and down: the picture follows the pointer by a fraction of the motion.
-    win.drag(["shift"], 200, 200, 60, 30)
+    shot = win.drag(["shift"], 200, 200, 60, 30)
     moved = (58 / SIZE * UNIT, 29 / SIZE * UNIT)  # the first motion event only records the position
-    shot = win.shot()
     assert not find_colour(shot, *win.at(0, 0.5), AXIS, tol=20, reach=1)
     win.shift = moved
     assert find_colour(shot, *win.at(0, 0.5), AXIS, tol=20, reach=3)
     assert find_colour(shot, *win.at(x, y), colour, tol=30, reach=3)
     # Ctrl + left drag right: the view narrows, so the frequency axis moves out to the left.
-    win.drag(["ctrl"], 200, 200, 60, 0)
-    shot = win.shot()
+    shot = win.drag(["ctrl"], 200, 200, 60, 0)
     assert not find_colour(shot, *win.at(0, 0.5), AXIS, tol=20, reach=3)
     child.terminate(force=True)
 
@@ -210,8 +220,8 @@ def test_alt_drag_turns_only_the_three_dimensional_view(run_app, display):
     for options, turns in (([], True), (["-f"], False)):
         child = run_app(data("bell.pt"), *options)
         win = Window(display, child, "Lumentrove: ")
-        win.drag(["alt"], 200, 200, 80, 0)
-        axis_there = find_colour(win.shot(), *win.at(0, 0.5), AXIS, tol=20, reach=1)
+        shot = win.drag(["alt"], 200, 200, 80, 0)
+        axis_there = find_colour(shot, *win.at(0, 0.5), AXIS, tol=20, reach=1)
         assert axis_there != turns, options
         child.terminate(force=True)
         child.expect(pexpect.EOF)

@@ -5,9 +5,10 @@
 //   +staff  +clef  +midi  +nohelp  +noinfo  +nocoord        switch view flags
 //   +buffer=T  +loop  +zone=T  +live=X                      show the players' cursors at time T (plot x X)
 //   +rot=A:B        tilt and turn angles (degrees)
-// After every frame it prints "PROBE zero=x,y one=x,y" with the window positions of the plot corners.
+// After a frame whose plot corners moved it prints "PROBE zero=x,y one=x,y" with the window positions of the plot corners.
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,8 +29,13 @@ std::vector<std::string> actions;
 
 bool valid(int p, int b) { return p >= 0 && p < partials && b >= 0 && b < static_cast<int>(parray[p].size()); }
 
+// Prints the plot corners after a frame whenever they moved (only then, so an unread terminal never fills).
 void probe_display() {
+    static double last[4] = {-1, -1, -1, -1};
     maindisplay();
+    const double now[4] = {zero[0], zero[1], one[0], one[1]};
+    if (std::equal(now, now + 4, last)) return;
+    std::copy(now, now + 4, last);
     con.printf("PROBE zero=%.2f,%.2f one=%.2f,%.2f\n", zero[0], zero[1], one[0], one[1]);
     con.flush();
 }
