@@ -202,6 +202,28 @@ void BM_C_BuildAndDrawBeginEnd(benchmark::State& state) {
     }
 }
 
+// The same two submissions with rasterisation switched off: what is left is the CPU side of handing a million
+// segments to GL, the part a user's GPU does not take over.
+void BM_B_SubmitBatchedNoRaster(benchmark::State& state) {
+    glEnable(GL_RASTERIZER_DISCARD);
+    for (auto _ : state) {
+        build_scene(scene, tuplet, gCamera);
+        draw_list(scene);
+        glFinish();
+    }
+    glDisable(GL_RASTERIZER_DISCARD);
+}
+
+void BM_C_SubmitBeginEndNoRaster(benchmark::State& state) {
+    glEnable(GL_RASTERIZER_DISCARD);
+    for (auto _ : state) {
+        build_scene(scene, tuplet, gCamera);
+        draw_list_immediate(scene);
+        glFinish();
+    }
+    glDisable(GL_RASTERIZER_DISCARD);
+}
+
 void BM_D_FullFrame(benchmark::State& state) {
     for (auto _ : state) {
         maindisplay();
@@ -213,6 +235,8 @@ BENCHMARK(BM_Baseline_CopyVertexBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A_BuildScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_B_BuildAndDrawBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_C_BuildAndDrawBeginEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_B_SubmitBatchedNoRaster)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_C_SubmitBeginEndNoRaster)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_D_FullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the usual table, then each result as a ratio to the baseline and (c) against (b).
@@ -236,14 +260,18 @@ public:
         if (base <= 0) return;
         std::printf("\nratios (CPU time of the drawing thread / wall time), baseline = memcpy of 2 x 28 bytes per segment:\n");
         for (const char* name : {"BM_A_BuildScene", "BM_B_BuildAndDrawBatched", "BM_C_BuildAndDrawBeginEnd",
-                                 "BM_D_FullFrame"})
+                                 "BM_B_SubmitBatchedNoRaster", "BM_C_SubmitBeginEndNoRaster", "BM_D_FullFrame"})
             if (find(cpu_, name) > 0)
-                std::printf("  %-28s cpu %7.2f x baseline   wall %7.2f x baseline\n", name, find(cpu_, name) / base,
-                        find(wall_, name) / base);
-        double b_cpu = find(cpu_, "BM_B"), c_cpu = find(cpu_, "BM_C");
-        double b_wall = find(wall_, "BM_B"), c_wall = find(wall_, "BM_C");
-        if (b_cpu > 0 && b_wall > 0 && c_cpu > 0)
-            std::printf("  begin/end per segment vs batched: cpu %.2f x, wall %.2f x\n", c_cpu / b_cpu, c_wall / b_wall);
+                std::printf("  %-30s cpu %7.2f x baseline   wall %7.2f x baseline\n", name, find(cpu_, name) / base,
+                            find(wall_, name) / base);
+        auto versus = [&](const char* label, const char* b, const char* c) {
+            double b_cpu = find(cpu_, b), c_cpu = find(cpu_, c), b_wall = find(wall_, b), c_wall = find(wall_, c);
+            if (b_cpu > 0 && b_wall > 0 && c_cpu > 0)
+                std::printf("  begin/end per segment vs batched%s: cpu %.2f x, wall %.2f x\n", label, c_cpu / b_cpu,
+                            c_wall / b_wall);
+        };
+        versus("", "BM_B_BuildAndDrawBatched", "BM_C_BuildAndDrawBeginEnd");
+        versus(" (no rasterisation)", "BM_B_SubmitBatchedNoRaster", "BM_C_SubmitBeginEndNoRaster");
     }
 
 private:
