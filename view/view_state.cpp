@@ -1,70 +1,41 @@
-// Start-up values of the view state.
+// The one instance of the view state, and the program's names for its fields.
 #include "view/view_state.h"
 
-Camera gCamera;
-Vec3 gOrigin{0, 0, 0};
-Vec3 mOrigin{0, 0, 0};
-
-float gShapeSize = 10;
-float gWorldRotation[4] = {180, 0, -1, 0};
-
-double mvmatrix[16] = {};
-double projmatrix[16] = {};
-double zero[3] = {};
-double one[3] = {};
-float trans[3] = {};
-float tuplet[3] = {};
-
-std::int16_t coord = 1;
-std::uint8_t gShowInfo = 1;
-std::uint8_t gShowHelp = 1;
-std::uint8_t gShowStaff = 0;
-std::uint8_t gShowClef = 0;
-std::uint8_t dragging = 0;
-
-std::int32_t square[4] = {};
-float tfsquare[4] = {};
-float ztfsquare[4] = {};
-
-std::uint8_t tCallbackReg = 0;
-float increment = 0;
+ViewState view_state;
+Camera& gCamera = view_state.camera;
+Vec3& gOrigin = view_state.origin;
+Vec3& mOrigin = view_state.moved_origin;
+float& gShapeSize = view_state.shape_size;
+float (&gWorldRotation)[4] = view_state.world_rotation;
+double (&mvmatrix)[16] = view_state.mvmatrix;
+double (&projmatrix)[16] = view_state.projmatrix;
+double (&zero)[3] = view_state.zero;
+double (&one)[3] = view_state.one;
+float (&trans)[3] = view_state.trans;
+float (&tuplet)[3] = view_state.tuplet;
+std::int16_t& coord = view_state.coord;
+std::uint8_t& gShowInfo = view_state.show_info;
+std::uint8_t& gShowHelp = view_state.show_help;
+std::uint8_t& gShowStaff = view_state.show_staff;
+std::uint8_t& gShowClef = view_state.show_clef;
+std::uint8_t& dragging = view_state.dragging;
+std::uint8_t& tCallbackReg = view_state.timer_armed;
+float& increment = view_state.increment;
+std::int32_t (&square)[4] = view_state.square;
+float (&tfsquare)[4] = view_state.tfsquare;
+float (&ztfsquare)[4] = view_state.ztfsquare;
 
 void (*redisplay_hook)() = nullptr;
 
 void reset_camera() {
-    gCamera.position = {0, 0, -15};
-    gCamera.direction = {-gCamera.position.x, -gCamera.position.y, -gCamera.position.z};
-    gCamera.up = {0, 1, 0};
+    const Camera defaults;
+    gCamera.position = defaults.position;
+    gCamera.direction = defaults.direction;
+    gCamera.up = defaults.up;
     gCamera.pivot = gOrigin;
-    gCamera.distance = 15;
-    gCamera.aperture = kDefaultAperture;
+    gCamera.distance = defaults.distance;
+    gCamera.aperture = defaults.aperture;
     mOrigin = gOrigin;
 }
 
-void reset_view_state() {
-    gCamera = Camera{};
-    reset_camera();
-    gOrigin = {0, 0, 0};
-    mOrigin = gOrigin;
-    gShapeSize = 10;
-    gWorldRotation[0] = 180;
-    gWorldRotation[1] = 0;
-    gWorldRotation[2] = -1;
-    gWorldRotation[3] = 0;
-    for (auto& v : mvmatrix) v = 0;
-    for (auto& v : projmatrix) v = 0;
-    for (int i = 0; i < 3; ++i) zero[i] = one[i] = trans[i] = tuplet[i] = 0;
-    coord = 1;
-    gShowInfo = 1;
-    gShowHelp = 1;
-    gShowStaff = 0;
-    gShowClef = 0;
-    dragging = 0;
-    tCallbackReg = 0;
-    increment = 0;
-    for (int i = 0; i < 4; ++i) {
-        square[i] = 0;
-        tfsquare[i] = 0;
-        ztfsquare[i] = 0;
-    }
-}
+void reset_view_state() { view_state = ViewState{}; }
