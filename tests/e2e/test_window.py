@@ -249,3 +249,18 @@ def test_picks_yellow_and_selection_green(run_probe, display, bell):
     at = win.at((t - bell["start"]) / (bell["end"] - bell["start"]), f / bell["maxfreq"])
     assert find_colour(shot, *at, PURPLE, tol=20, reach=1)
     child.terminate(force=True)
+
+
+def test_player_cursor_and_midi_frame_from_their_state(run_probe, display, bell):
+    child = run_probe("+buffer=0.5", "+midi", data("bell.pt"), "-f")
+    child.expect(r"PROBE zero=")
+    win = Window(display, child, "Lumentrove: ")
+    shot = win.settle()
+    x = (0.5 - bell["start"]) / (bell["end"] - bell["start"])
+    cursor = (46, 102, 51)  # (0.18, 0.4, 0.2)
+    hits = sum(find_colour(shot, *win.at(x, k / 20), cursor, tol=12, reach=1) for k in range(1, 20))
+    assert hits >= 15, hits  # contours drawn earlier hide it where they cross
+    # The MIDI frame runs down the window's right edge.
+    frame = (0, 0, 178)  # (0.0, 0.0, 0.7)
+    assert find_colour(shot, win.left + SIZE - 1, win.top + SIZE // 2, frame, tol=12, reach=1)
+    child.terminate(force=True)
