@@ -154,16 +154,21 @@ def bell():
     amps = [b[2] for p in parts for b in p]
     best = max(((min(p[j][2], p[j + 1][2]), i, j) for i, p in enumerate(parts) for j in range(len(p) - 1)
                 if abs(p[j][1] - p[j + 1][1]) < 3 and p[j + 1][0] - p[j][0] > 0.01))
-    return {"parts": parts, "start": min(times), "end": max(times), "maxfreq": max(freqs), "maxamp": max(amps),
+    return {"parts": parts, "start": min(times), "end": max(times), "maxfreq": max(freqs), "minfreq": min(freqs),
+            "maxamp": max(amps),
             "loud": best[1:]}
 
 
-def loud_point(bell):
+def loud_point(bell, log_axis=False):
     """Plot position and expected colour of the middle of the loudest steady segment."""
     i, j = bell["loud"]
     (t0, f0, a0), (t1, f1, a1) = bell["parts"][i][j], bell["parts"][i][j + 1]
     x = ((t0 + t1) / 2 - bell["start"]) / (bell["end"] - bell["start"])
-    y = (f0 + f1) / 2 / bell["maxfreq"]
+    f = (f0 + f1) / 2
+    y = f / bell["maxfreq"]
+    if log_axis:  # the lowest frequency counts in whole hertz
+        lo = math.floor(bell["minfreq"])
+        y = math.log2(f / lo) / math.log2(bell["maxfreq"] / lo)
     c0, c1 = colour_of(a0, bell["maxamp"]), colour_of(a1, bell["maxamp"])
     return x, y, tuple((u + v) // 2 for u, v in zip(c0, c1))
 
@@ -186,12 +191,12 @@ def run_probe(display, workdir):
             c.terminate(force=True)
 
 
-@pytest.mark.parametrize("options", [[], ["-f"]], ids=["3-D", "flat"])
+@pytest.mark.parametrize("options", [[], ["-f"], ["-fl"]], ids=["3-D", "flat", "flat-log"])
 def test_loud_contour_in_its_colour_where_the_partial_lies(run_app, display, bell, options):
     child = run_app(data("bell.pt"), *options)
     win = Window(display, child, "Lumentrove: ")
     shot = win.shot()
-    x, y, colour = loud_point(bell)
+    x, y, colour = loud_point(bell, log_axis="l" in options[0] if options else False)
     assert find_colour(shot, *win.at(x, y), colour, tol=30), (win.at(x, y), colour)
     # Background inside the window, right of the plot and below the help block.
     assert near(pixel(shot, win.left + SIZE - 10, win.top + SIZE // 2), BACKGROUND, 3)
