@@ -87,9 +87,10 @@ void build_marks(DrawList& out, const float cursor[3]) {
 
 }  // namespace
 
-float plot_x(float time) { return (time - sndstart) / time_span(); }
+// By reciprocals, as the contours compute them, so that a point lands exactly on its contour's vertex.
+float plot_x(float time) { return (time - sndstart) * (1.0f / time_span()); }
 
-float plot_y(const Breakpoint& b) { return logpos ? b.logfreq : b.freq / freq_span(); }
+float plot_y(const Breakpoint& b) { return logpos ? b.logfreq : b.freq * (1.0f / freq_span()); }
 
 float contour_z(float amp) { return flat ? 0.0f : (amp - maxamp) * kPerDepth; }
 

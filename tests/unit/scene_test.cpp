@@ -70,6 +70,11 @@ TEST_F(SceneTest, PointsOnlyInEditingModeAndNotWhileDragging) {
     EXPECT_FLOAT_EQ(pts[0].r, 0.7f);  // purple
     EXPECT_FLOAT_EQ(pts[3].g, 0.75f);  // green
     EXPECT_FLOAT_EQ(pts[4].r, 0.7f);
+    // Each point lies exactly on its contour's vertex.
+    auto contours = verts_of(list, Item::contours);
+    EXPECT_EQ(pts[1].x, contours[1].x);
+    EXPECT_EQ(pts[1].y, contours[1].y);
+    EXPECT_EQ(pts[4].x, contours.back().x);
     // The points come before the contours, so they win the depth test where both lie.
     EXPECT_LT(runs_of(list, Item::points)[0] - list.runs.data(), runs_of(list, Item::contours)[0] - list.runs.data());
     dragging = 1;
