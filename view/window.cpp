@@ -1,12 +1,30 @@
-// The GLUT window: creation, callbacks and the event loop.
+// The GLUT window: creation, the display and reshape callbacks, and the event loop.
 #include "view/window.h"
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/console.h"
 #include "core/settings.h"
+#include "view/camera.h"
+#include "view/gl_draw.h"
+#include "view/mouse.h"
+#include "view/overlay.h"
+#include "view/scene.h"
+
+namespace {
+
+// The frame's lists keep their storage from one frame to the next.
+DrawList scene_list;
+DrawList overlay_list;
+
+void post_redisplay() { glutPostRedisplay(); }
+
+}  // namespace
 
 void initialize() {
     glEnable(GL_DEPTH_TEST);
@@ -17,22 +35,95 @@ void initialize() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor3f(1, 1, 1);
     glClearColor(0, 0, 0.1f, 1);
+    reset_camera();
     glPolygonOffset(1, 1);
 }
 
 void reshape(int w, int h) {
     glViewport(0, 0, w, h);
-    double d = std::sqrt((h / 450.0) * (h / 450.0) + (w / 450.0) * (w / 450.0)) * zoom;
-    ptsize = d > 8 ? 4 : d > 5.5 ? 3 : d > 4 ? 2 : 1;
-    thewidth = w;
-    theheight = h;
+    apply_window_size(w, h);
     glutPostRedisplay();
 }
 
+void show_partials(const float cursor[3], Camera cam) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    build_scene(scene_list, cursor, cam);
+    draw_list(scene_list);
+}
+
+void drawGLText(int w, int h) {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint matrix_mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrix_mode);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // Window pixels with y growing downwards.
+    glScalef(2.0f / static_cast<float>(w), -2.0f / static_cast<float>(h), 1);
+    glTranslatef(-static_cast<float>(w) / 2, -static_cast<float>(h) / 2, 0);
+    glDisable(GL_LIGHTING);
+    build_overlay(overlay_list, w, h);
+    draw_list(overlay_list);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(matrix_mode));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
 void maindisplay() {
+    const Camera& cam = gCamera;
+    double far_plane = gShapeSize * 0.5 - cam.position.z;
+    double near_plane = std::min(-cam.position.z - gShapeSize * 0.5, 1.0);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    double t = std::tan(cam.aperture * 0.5 * 0.0174532925) * near_plane;
+    glFrustum(-t, t, -t, t, near_plane, far_plane);
+
+    // The tilt and turn pivot about the centre of the plot.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(cam.position.x - 0.5, cam.position.y + 0.5, cam.position.z,
+              cam.position.x + cam.direction.x - 0.5, cam.position.y + cam.direction.y + 0.5,
+              cam.position.z + cam.direction.z, cam.up.x, cam.up.y, cam.up.z);
+    glTranslatef(-0.5f, 0.5f, 0);
+    glRotatef(rot[0], 1, 0, 0);
+    glRotatef(rot[1], 0, 1, 0);
+    glTranslatef(0.5f, -0.5f, 0);
+    glRotatef(gWorldRotation[0], gWorldRotation[1], gWorldRotation[2], gWorldRotation[3]);
+
     glClearColor(0, 0, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    show_partials(tuplet, gCamera);
+
+    // Mouse conversion works from the matrices and plot corners of the last frame drawn.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, viewport[2], viewport[3]);
+    viewport[0] = viewport[1] = 0;
+    glGetDoublev(GL_MODELVIEW_MATRIX, mvmatrix);
+    glGetDoublev(GL_PROJECTION_MATRIX, projmatrix);
+    gluProject(trans[0], -trans[1], 0, mvmatrix, projmatrix, viewport, &zero[0], &zero[1], &zero[2]);
+    gluProject(trans[0] + 1, 1 - trans[1], 0, mvmatrix, projmatrix, viewport, &one[0], &one[1], &one[2]);
+
+    drawGLText(gCamera.width, gCamera.height);
     glutSwapBuffers();
+}
+
+void timerCB(int /*value*/) {
+    if (!midi) {
+        tCallbackReg = 0;
+        return;
+    }
+    glutPostRedisplay();
+    glutTimerFunc(100, timerCB, 100);
 }
 
 void create_window(const char* program_name) {
@@ -51,14 +142,23 @@ void create_window(const char* program_name) {
     GLint planes = 0;
     glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
     con.printf("max clip planes = %d\n", planes);
+    gCamera.width = thewidth;
+    gCamera.height = theheight;
     initialize();
+    redisplay_hook = post_redisplay;
     glutReshapeFunc(reshape);
     glutDisplayFunc(maindisplay);
+    glutMouseFunc(mouse);
+    glutMotionFunc(pmotion);
+    tCallbackReg = 0;
 }
 
 void set_window_title(const char* text) { glutSetWindowTitle(text); }
 
+void (*before_event_loop)() = nullptr;
+
 void run_event_loop() {
+    if (before_event_loop) before_event_loop();
     con.flush();
     glutMainLoop();
     std::exit(0);

@@ -1,14 +1,28 @@
-// The program window: creation, and the reshape and display callbacks.
+// The program window: creation, the scene and overlay drawing, and the reshape and display callbacks.
 #pragma once
 
+#include "view/view_state.h"
+
 // Start-up steps 13 and 14: initialises GLUT with only the program name, creates the window, prints the graphics
-// lines, initialises the scene and registers the callbacks.
+// lines, initialises the scene and registers the window callbacks.
 void create_window(const char* program_name);
 // Sets the window title (start-up step 15).
 void set_window_title(const char* text);
+// Runs once just before the event loop when set; the program leaves it empty (test tools set state here).
+extern void (*before_event_loop)();
 // Enters the window system's event loop; never returns.
 [[noreturn]] void run_event_loop();
 
-void reshape(int w, int h);
-void maindisplay();
+// GL state and the camera defaults, once after the window exists.
 void initialize();
+// Viewport, point size, camera and window size; asks for a redisplay.
+void reshape(int w, int h);
+// The whole frame: projection, camera, scene, saved matrices and plot corners, overlay, buffer swap.
+void maindisplay();
+// Draws the scene, rebuilt from the table, with the cursor mark at `cursor` and the labels scaled for `cam`.
+void show_partials(const float cursor[3], Camera cam);
+// Draws the overlay for a w x h window.
+void drawGLText(int w, int h);
+// GLUT timer: while MIDI control is on, asks for a redisplay and re-arms itself for 100 ms; otherwise clears
+// tCallbackReg and stops. The key that switches MIDI control on arms it.
+void timerCB(int value);

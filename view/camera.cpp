@@ -1,0 +1,93 @@
+// The camera drags and the window-size rule they share with reshape.
+#include "view/camera.h"
+
+#include "core/console.h"
+#include "core/settings.h"
+#include "view/scene.h"
+#include "view/view_state.h"
+
+namespace {
+
+// Each drag keeps its own previous pointer position (and the pan its last deltas), as its statics would.
+struct TranslateState {
+    int prev_x = 0, prev_y = 0;
+    int dx = 0, dy = 0;
+    double fx = 0, fy = 0;
+} translate_state;
+
+struct PrevPos {
+    int prev_x = 0, prev_y = 0;
+} rot_state, scale_state;
+
+}  // namespace
+
+void mouseTranslate(int x, int y) {
+    TranslateState& s = translate_state;
+    s.dx = x - s.prev_x;
+    s.dy = y - s.prev_y;
+    if (dragging) {
+        // A fraction of the window per pixel: the pan speed does not depend on the window size. The look-at
+        // target moves with the eye, so the view direction is kept.
+        s.fx = static_cast<double>(s.dx) / thewidth;
+        s.fy = -static_cast<double>(s.dy) / theheight;
+        mOrigin.x += s.fx;
+        mOrigin.y -= s.fy;
+        gCamera.position.x += s.fx;
+        gCamera.position.y -= s.fy;
+        if (dwbg) {
+            con.print("\n");
+            con.printf("X: %d\t Y: %d\t fX: %f\t fY: %f\n", x, y, s.fx, s.fy);
+            con.printf("dx = %d\tdy = %d\tfx = %f\tfy = %f\n", s.dx, s.dy, s.fx, s.fy);
+            con.printf("0.X: %f\t 0.Y: %f\t 1.X: %f\t 1.Y: %f\n", zero[0], zero[1], one[0], one[1]);
+        }
+    }
+    request_redisplay();
+    s.prev_x = x;
+    s.prev_y = y;
+    dragging = 1;
+}
+
+void mouseRot(int x, int y) {
+    if (flat) {
+        if (dwbg) con.line("Flat");
+        return;
+    }
+    PrevPos& s = rot_state;
+    if (dragging) {
+        rot[0] -= static_cast<float>((y - s.prev_y) * 180.0 / 500.0);
+        rot[1] += static_cast<float>((x - s.prev_x) * 180.0 / 500.0);
+        for (int i = 0; i < 2; ++i) {
+            if (rot[i] > 360) rot[i] -= 360;
+            if (rot[i] < -360) rot[i] += 360;
+        }
+    }
+    request_redisplay();
+    s.prev_x = x;
+    s.prev_y = y;
+    dragging = 1;
+}
+
+void mouseScale(int x, int y) {
+    PrevPos& s = scale_state;
+    if (dragging) {
+        // Right or up narrows the field of view (zooms in), left or down widens it, down to the default.
+        if (gCamera.aperture <= kDefaultAperture)
+            gCamera.aperture -= 2.0 * ((x - s.prev_x) - (y - s.prev_y)) / thewidth;
+        if (gCamera.aperture > kDefaultAperture) gCamera.aperture = kDefaultAperture;
+        if (gCamera.aperture < kMinAperture) gCamera.aperture = kMinAperture;
+        zoom = static_cast<float>((kDefaultAperture - gCamera.aperture) * 0.5 + 1);
+        ptsize = point_size_for(thewidth, theheight, zoom);
+        request_redisplay();
+    }
+    s.prev_x = x;
+    s.prev_y = y;
+    dragging = 1;
+}
+
+void apply_window_size(int w, int h) {
+    ptsize = point_size_for(w, h, zoom);
+    gCamera.width = w;
+    gCamera.height = h;
+    thewidth = w;
+    theheight = h;
+}

@@ -1,0 +1,63 @@
+// The mouse callbacks: which drag a press starts, and what its release ends.
+#include "view/mouse.h"
+
+#include <GL/freeglut.h>
+
+#include "core/console.h"
+#include "core/settings.h"
+#include "view/camera.h"
+#include "view/selection_state.h"
+#include "view/view_state.h"
+
+namespace {
+
+// Modifier masks compare as exact values: Alt with Shift is not Alt.
+constexpr int kShift = GLUT_ACTIVE_SHIFT, kCtrl = GLUT_ACTIVE_CTRL, kAlt = GLUT_ACTIVE_ALT;
+
+void left_press(int mods, int x, int y) {
+    square[0] = x;
+    square[1] = y;
+    if (dwbg) con.printf("mouse: raw coordinates = X: %d\tY: %d\n", x, y);
+    if (mods == kShift) {
+        glutMotionFunc(mouseTranslate);
+        selecting = 0;
+    } else if (mods == kCtrl) {
+        glutMotionFunc(mouseScale);
+        selecting = 0;
+    } else if (mods == kAlt && !flat) {
+        glutMotionFunc(mouseRot);
+        selecting = 0;
+    } else {
+        // Sweep selection and deselection (Alt in the flat view) start here, with their motion callback.
+        glutMotionFunc(nullptr);
+    }
+}
+
+void left_release(int x, int y) {
+    glutMotionFunc(nullptr);
+    dragging = 0;
+    square[2] = x;
+    square[3] = y;
+    // A finished sweep is applied and a click picks a breakpoint here.
+    glutPostRedisplay();
+}
+
+}  // namespace
+
+void mouse(int button, int state, int x, int y) {
+    int mods = glutGetModifiers();
+    if (mods == kShift || mods == kCtrl || (mods == kAlt && !flat)) selecting = 0;
+    if (button == GLUT_LEFT_BUTTON) {
+        if (state == GLUT_DOWN)
+            left_press(mods, x, y);
+        else
+            left_release(x, y);
+    } else if (button == GLUT_RIGHT_BUTTON && state == GLUT_UP) {
+        glutMotionFunc(nullptr);
+        dragging = 0;
+    }
+    // The middle button (moving partials, live cursor playback) attaches here.
+}
+
+// Live cursor playback follows the pointer here once the players exist.
+void pmotion(int /*x*/, int /*y*/) {}

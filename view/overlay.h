@@ -1,0 +1,17 @@
+// The overlay over the scene: information block, method and gain lines, help block, live-cursor label, MIDI frame.
+#pragma once
+
+#include <string>
+
+#include "view/draw_list.h"
+
+// The lines of the information block (line 2 depends on editing mode and the picks).
+std::string info_line();
+std::string projection_line();
+// The method line for the current `method`; empty for a method that has no text.
+std::string method_text();
+// The four lines of the help block.
+std::string help_line(int row);
+
+// Fills `out` with the overlay of a w x h window, in window pixels with y growing downwards.
+void build_overlay(DrawList& out, int w, int h);
