@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "core/settings.h"
+#include "core/startup.h"
 #include "core/table.h"
 #include "formats/lisp_reader.h"
 #include "formats/tokens.h"
@@ -70,14 +71,7 @@ void BM_LoadAndEvaluate(benchmark::State& state) {
         ts.text = text;
         tokenize(ts);
         if (read_lisp_file(ts) != 0) state.SkipWithError("read failed");
-        global_parameters();
-        allocate_side_arrays();
-        averages(partials);
-        compute_amp_range();
-        recompute_times();
-        recompute_all_pitch();
-        recompute_all_phase();
-        refresh_logfreq();
+        evaluate_table();
         sink.str("");
         benchmark::DoNotOptimize(partials);
     }

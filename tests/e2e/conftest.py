@@ -9,6 +9,7 @@ import pexpect
 import pytest
 
 BIN = os.environ.get("LUMENTROVE_BIN", "")
+PROBE = os.environ.get("LUMENTROVE_PROBE", "")
 DATA = os.environ.get("TEST_DATA_DIR", os.path.join(os.path.dirname(__file__), "..", "data"))
 
 
@@ -52,19 +53,19 @@ def workdir():
     shutil.rmtree(d, ignore_errors=True)
 
 
-@pytest.fixture
-def run_app(display, workdir):
-    """Starts the binary on a pty: run_app(*args, cwd=None, env=None) returns a pexpect child."""
+def _spawner(program, name, display, workdir):
+    """Yields start(*args, cwd=None, env=None), which runs program on a pty and returns the pexpect child;
+    every child still running at the end is killed."""
     children = []
 
     def start(*args, cwd=None, env=None):
-        assert BIN, "LUMENTROVE_BIN is not set"
+        assert program, f"{name} is not set"
         e = dict(os.environ)
         e["DISPLAY"] = display
-        e.setdefault("HOME", workdir)
+        e["HOME"] = workdir
         if env:
             e.update(env)
-        child = pexpect.spawn(BIN, list(args), cwd=cwd or workdir, env=e, encoding="utf-8",
+        child = pexpect.spawn(program, list(args), cwd=cwd or workdir, env=e, encoding="utf-8",
                               timeout=30, dimensions=(50, 200))
         children.append(child)
         return child
@@ -73,6 +74,18 @@ def run_app(display, workdir):
     for c in children:
         if c.isalive():
             c.terminate(force=True)
+
+
+@pytest.fixture
+def run_app(display, workdir):
+    """Starts the program on a pty: run_app(*args, cwd=None, env=None) returns a pexpect child."""
+    yield from _spawner(BIN, "LUMENTROVE_BIN", display, workdir)
+
+
+@pytest.fixture
+def run_probe(display, workdir):
+    """Starts the probe (the program with test state set before its event loop) on a pty."""
+    yield from _spawner(PROBE, "LUMENTROVE_PROBE", display, workdir)
 
 
 def finish(child, timeout=30):

@@ -8,9 +8,8 @@ import time
 import pexpect
 import pytest
 
-from conftest import BIN, data, wait_for_window
+from conftest import BIN, PROBE, data, wait_for_window
 
-PROBE = os.environ.get("LUMENTROVE_PROBE", "")
 BACKGROUND = (0, 0, 25)       # clear colour (0, 0, 0.1)
 AXIS = (102, 82, 59)          # axis lines (0.4, 0.32, 0.23)
 YELLOW = (255, 229, 0)        # picked breakpoints (1.0, 0.9, 0.0)
@@ -171,24 +170,6 @@ def loud_point(bell, log_axis=False):
         y = math.log2(f / lo) / math.log2(bell["maxfreq"] / lo)
     c0, c1 = colour_of(a0, bell["maxamp"]), colour_of(a1, bell["maxamp"])
     return x, y, tuple((u + v) // 2 for u, v in zip(c0, c1))
-
-
-@pytest.fixture
-def run_probe(display, workdir):
-    """Starts the probe (the program with test state set before its event loop) on a pty."""
-    children = []
-
-    def start(*args):
-        assert PROBE, "LUMENTROVE_PROBE is not set"
-        child = pexpect.spawn(PROBE, list(args), cwd=workdir, env={**x_env(display), "HOME": workdir},
-                              encoding="utf-8", timeout=30, dimensions=(50, 200))
-        children.append(child)
-        return child
-
-    yield start
-    for c in children:
-        if c.isalive():
-            c.terminate(force=True)
 
 
 @pytest.mark.parametrize("options", [[], ["-f"], ["-fl"]], ids=["3-D", "flat", "flat-log"])

@@ -1,17 +1,10 @@
 // Small tables built in a test, with the console bound to string streams and every global at its default.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/console.h"
-#include "core/settings.h"
-#include "core/table.h"
-#include "view/selection_state.h"
+#include "test_support.h"
 
 inline Breakpoint bp(float time, float freq, float amp = -20, float phase = 0) {
     Breakpoint b;
@@ -29,18 +22,7 @@ inline std::vector<Breakpoint> steady(int n, float t0, float dt, float freq, flo
     return v;
 }
 
-struct TableTest : ::testing::Test {
-    std::istringstream in;
-    std::ostringstream out;
-
-    void SetUp() override {
-        reset_table();
-        reset_settings();
-        reset_selection_state();
-        con.bind(in, out);
-    }
-    void TearDown() override { con.bind(std::cin, std::cout); }
-
+struct TableTest : ConsoleTest {
     // Installs the partials as a reader would and evaluates them as start-up does.
     void load(std::vector<std::vector<Breakpoint>> ps) {
         for (auto& p : ps) append_partial(std::move(p));
@@ -65,9 +47,5 @@ struct TableTest : ::testing::Test {
         flat = 1;
         bps = 1;
     }
-    std::string console() {
-        std::string s = out.str();
-        out.str("");
-        return s;
-    }
+    std::string console() { return printed(); }
 };
