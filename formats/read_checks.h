@@ -1,0 +1,25 @@
+// Strict forms of the lenient number conversions, for the readers to refuse words where a number belongs.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Largest magnitude a value read from a file may have: far beyond any analysis, small enough that products of
+// two such values (phase continuation, frequency scaling) stay finite in single precision.
+constexpr double kMaxFileMagnitude = 1e15;
+// Slack allowed for partial and track indices beyond the number of words in the file: indices that never
+// occur become empty partials, so an index bounds memory, not the file.
+constexpr std::size_t kIndexSlack = 65536;
+
+// The word's leading numeric part as the C library converts it (to_double); false when the word has no
+// leading numeric part, or the value is not finite or beyond kMaxFileMagnitude.
+bool read_real(std::string_view w, float& out);
+// The word's leading integer as atoi converts it (to_int); false when the word does not begin with digits
+// after an optional sign.
+bool read_count(std::string_view w, int& out);
+// The word as shown in an error message: quoted, cut to 40 characters.
+struct Shown {
+    int len;
+    const char* data;
+};
+Shown shown(std::string_view w);
