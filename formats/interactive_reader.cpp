@@ -14,6 +14,9 @@
 
 std::size_t interactive_point_limit = 10'000'000;
 
+// Loudest level an answer may ask for: its linear amplitude must stay finite in single precision.
+constexpr float kMaxAnswerDb = 400;
+
 namespace {
 
 char first_letter(const std::optional<std::string>& t) { return t && !t->empty() ? (*t)[0] : '\0'; }
@@ -164,6 +167,10 @@ int read_interactive_file(const TokenStream& ts) {
     float D = 0, R = 0;
     construct_data(&partials, &P, &D, &maxamp, &R);
     const float A = maxamp;
+    if (!(std::fabs(A) <= kMaxAnswerDb)) {
+        con.printf("Lumentrove> an amplitude of %g dB is out of range\n", A);
+        return fail();
+    }
     npoints.assign(static_cast<std::size_t>(partials) + kSpareEntries, 0);
 
     float fmin = 22050;
@@ -171,7 +178,7 @@ int read_interactive_file(const TokenStream& ts) {
     // Whole points over the duration; none for a rate or duration that is not positive.
     double total = P > 0 && D > 0 ? static_cast<double>(P) * D : 0.0;
     double limit = static_cast<double>(interactive_point_limit);
-    int N = static_cast<int>(std::min(total, limit + 1));
+    int N = static_cast<int>(std::min({total, limit + 1, 2e9}));
     float step = N > 0 ? D / static_cast<float>(N) : 0.0f;
     con.printf("dur = %f\tfactor = %f\n", static_cast<double>(N), step);
 
@@ -191,6 +198,12 @@ int read_interactive_file(const TokenStream& ts) {
         con.printf("%f\n", F);
     }
     const float scale = F / fmin;
+    float fmax = 0;
+    for (const auto& d : used) fmax = std::max(fmax, d.freq);
+    if (!(static_cast<double>(scale) * fmax <= kMaxFileMagnitude)) {
+        con.printf("Lumentrove> a partial's frequency of %g Hz is out of range\n", static_cast<double>(scale) * fmax);
+        return fail();
+    }
 
     const PartialDescription& first = used.front();
     const bool with_d = has(first.tag, 'd');
@@ -272,6 +285,10 @@ int read_interactive_file(const TokenStream& ts) {
             else if (j == n - 1) a = -100;
             b.amp = a;
             b.phase = j == 0 ? 0.0f : continue_phase(bps[j - 1], b.time);
+            if (!std::isfinite(b.amp) || !std::isfinite(b.phase)) {
+                con.line("Lumentrove> the answers give levels out of range");
+                return fail();
+            }
         }
     }
     return 0;

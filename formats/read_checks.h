@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
-// Largest magnitude a value read from a file may have: far beyond any analysis, small enough that products of
-// two such values (phase continuation, frequency scaling) stay finite in single precision.
-constexpr double kMaxFileMagnitude = 1e15;
+// Largest magnitude a value read from a file may have: far beyond any analysis (a GHz, 30 years, +180 dB), small
+// enough that products of two such values stay finite in single precision and that frequencies fit the whole
+// hertz the range computations truncate them to.
+constexpr double kMaxFileMagnitude = 1e9;
 // Slack allowed for partial and track indices beyond the number of words in the file: indices that never
 // occur become empty partials, so an index bounds memory, not the file.
 constexpr std::size_t kIndexSlack = 65536;
