@@ -47,6 +47,13 @@ std::optional<float> ask_number() {
     return v;
 }
 
+// The whole number of points a product of typed values stands for: a product within rounding of a whole number
+// is that number (10 points/s over 0.9 s are 9 points, though 0.9 is a little less in binary), others truncate.
+double whole_points(double x) {
+    double r = std::round(x);
+    return std::fabs(x - r) <= 1e-6 * std::max(1.0, std::fabs(x)) ? r : std::floor(x);
+}
+
 int fail() {
     partials = 0;
     parray.clear();
@@ -176,7 +183,7 @@ int read_interactive_file(const TokenStream& ts) {
     float fmin = 22050;
     for (const auto& d : used) fmin = std::min(fmin, d.freq);
     // Whole points over the duration; none for a rate or duration that is not positive.
-    double total = P > 0 && D > 0 ? static_cast<double>(P) * D : 0.0;
+    double total = P > 0 && D > 0 ? whole_points(static_cast<double>(P) * D) : 0.0;
     double limit = static_cast<double>(interactive_point_limit);
     int N = static_cast<int>(std::min({total, limit + 1, 2e9}));
     float step = N > 0 ? D / static_cast<float>(N) : 0.0f;
@@ -241,7 +248,7 @@ int read_interactive_file(const TokenStream& ts) {
     for (int k = 0; k < partials; ++k) {
         int n = N;
         if (first.count > 1 && with_d) {
-            double fit = std::min(static_cast<double>(P) * used[k].dur, limit);
+            double fit = std::min(whole_points(static_cast<double>(P) * used[k].dur), limit);
             n = static_cast<int>(fit) + 1;
             if (n < 3) {
                 used[k].dur = used[k].dur * 3 / static_cast<float>(used[k].count);
