@@ -104,6 +104,7 @@ inline std::string run_reader_on(FuzzTarget target, const std::uint8_t* data, st
     }
     std::istringstream in(typed);
     con.bind(in, null_out);
+    const std::size_t point_limit = interactive_point_limit;
     interactive_point_limit = 20000;
     TokenStream ts = tokenize_text(std::move(bytes));
     const int debug = static_cast<int>(size & 1);
@@ -139,5 +140,8 @@ inline std::string run_reader_on(FuzzTarget target, const std::uint8_t* data, st
             break;
     }
     con.bind(std::cin, std::cout);
+    interactive_point_limit = point_limit;
+    dbp = 0;
+    dwbg = 0;
     return fault;
 }
