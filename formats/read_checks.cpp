@@ -1,33 +1,23 @@
 // Strict number checks for the readers, on top of the tokeniser's lenient conversions.
 #include "formats/read_checks.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "formats/tokens.h"
 
-bool read_real(std::string_view w, float& out) {
-    double v = 0;
-    if (!w.empty() && w[0] != '+') {
-        auto r = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (r.ec == std::errc() && r.ptr == w.data() + w.size()) {
-            if (!(std::fabs(v) <= kMaxFileMagnitude)) return false;
-            out = static_cast<float>(v);
-            return true;
-        }
-    }
+bool read_real_slow(std::string_view w, float& out) {
     // Forms from_chars does not take whole: a leading '+', hex, trailing characters, or no number at all.
     std::string copy(w);
     char* end = nullptr;
-    v = std::strtod(copy.c_str(), &end);
+    double v = std::strtod(copy.c_str(), &end);
     if (end == copy.c_str() || !(std::fabs(v) <= kMaxFileMagnitude)) return false;
     out = static_cast<float>(v);
     return true;
 }
 
-bool read_count(std::string_view w, int& out) {
+bool read_count_slow(std::string_view w, int& out) {
     std::size_t i = (!w.empty() && (w[0] == '+' || w[0] == '-')) ? 1 : 0;
     if (i >= w.size() || w[i] < '0' || w[i] > '9') return false;
     out = to_int(w);

@@ -18,7 +18,29 @@ namespace {
 
 enum class WalkEnd { Done, ZeroIndex, Broken };
 
-bool ends_walk(std::string_view w) { return w == "ENDC" || w == "ENDF"; }
+bool ends_walk(std::string_view w) { return w.size() == 4 && (w == "ENDC" || w == "ENDF"); }
+
+// A track index word as to_int reads it, with the plain digits of every row read in place.
+inline int track_index(std::string_view w) {
+    if (w.empty() || w.size() > 9) return to_int(w);
+    int v = 0;
+    for (char ch : w) {
+        if (ch < '0' || ch > '9') return to_int(w);
+        v = v * 10 + (ch - '0');
+    }
+    return v;
+}
+
+// The first pass's counts per track, kept for the second pass over the same words, which would only repeat the
+// walk (unless it has debug lines to print).
+struct VisitedCounts {
+    const char* text = nullptr;
+    std::size_t words = 0;
+    int type = 0;
+    bool saw_sdfc = false;
+    std::vector<std::int32_t> counts;
+};
+VisitedCounts visited;
 
 bool is_float_matrix(std::string_view type) { return type == "0x0004" || type == "0x0008"; }
 
@@ -101,13 +123,14 @@ WalkEnd walk_frames(TokenCursor& c, std::string_view sig, int min_cols, Frame fr
 
 // Types 1 and 2: the walk starts after "SDFC", which every pass echoes.
 template <class Frame, class RowFn>
-WalkEnd walk_tracks(TokenCursor& c, int type, Frame frame, RowFn row) {
+WalkEnd walk_tracks(TokenCursor& c, int type, Frame frame, RowFn row, bool* saw_sdfc = nullptr) {
     for (;;) {
         std::string_view t = c.next();
         if (c.at_end()) return WalkEnd::Done;
         if (t == "SDFC") break;
     }
     con.line("SDFC");
+    if (saw_sdfc) *saw_sdfc = true;
     return walk_frames(c, signature_of(type), 3, frame, row);
 }
 
@@ -122,9 +145,10 @@ int fail() {
     return -1;
 }
 
+// Room for each track's breakpoints; the import appends them, so a track's size is its fill count.
 void allocate_breakpoints() {
     parray.assign(static_cast<std::size_t>(partials), {});
-    for (int i = 0; i < partials; ++i) parray[i].assign(static_cast<std::size_t>(npoints[i]), Breakpoint{});
+    for (int i = 0; i < partials; ++i) parray[i].reserve(static_cast<std::size_t>(npoints[i]));
 }
 
 // The fundamental has no level in the file: it is given unit amplitude, 0 dB, as a single partial that the
@@ -138,9 +162,12 @@ int visit_sdiffile(const TokenStream& ts, int type) {
     int highest = 0;
     std::size_t limit = ts.words.size() + kIndexSlack;
     bool too_large = false;
+    visited = VisitedCounts{};
+    std::vector<std::int32_t> counts;
+    bool saw_sdfc = false;
     WalkEnd end = walk_tracks(c, type, any_frame, [&](const Row& r, int i) {
         if (dbp && i == 0) con.printf("NUM = %d\n", r.cols);
-        int index = to_int(r.cell[0]);
+        int index = track_index(r.cell[0]);
         if (dbp) con.printf("PART: %d\n", index);
         if (index <= 0) return false;
         if (static_cast<std::size_t>(index) > limit) {
@@ -148,14 +175,19 @@ int visit_sdiffile(const TokenStream& ts, int type) {
             return false;
         }
         highest = std::max(highest, index);
+        if (static_cast<std::size_t>(index) > counts.size())
+            counts.resize(std::max(static_cast<std::size_t>(index), 2 * counts.size()), 0);
+        ++counts[index - 1];
         return true;
-    });
+    }, &saw_sdfc);
     if (end == WalkEnd::Broken) return -1;
     if (too_large) {
         con.line("File corrupt: a track index is far larger than the file can hold");
         return -1;
     }
     partials = highest;
+    counts.resize(static_cast<std::size_t>(highest));
+    visited = VisitedCounts{ts.text.data(), ts.words.size(), type, saw_sdfc, std::move(counts)};
     con.line(c.last());
     return type;
 }
@@ -185,8 +217,15 @@ int revisit_sdiffile(const TokenStream& ts, int type) {
         npoints[0] = count;
         return type;
     }
+    if (!dbp && visited.text == ts.text.data() && visited.words == ts.words.size() && visited.type == type &&
+        visited.counts.size() <= npoints.size()) {
+        if (visited.saw_sdfc) con.line("SDFC");
+        std::copy(visited.counts.begin(), visited.counts.end(), npoints.begin());
+        visited = VisitedCounts{};
+        return type;
+    }
     WalkEnd end = walk_tracks(c, type, any_frame, [&](const Row& r, int) {
-        int index = to_int(r.cell[0]);
+        int index = track_index(r.cell[0]);
         if (index <= 0) return false;
         if (dbp) {
             con.printf("PARTIAL #%d:\t", index);
@@ -219,55 +258,51 @@ int import_sdiffile(const TokenStream& ts, int type) {
     if (type == kTypeSdifFq0) {
         c.skip(2);
         auto& bps = parray[0];
-        std::size_t b = 0;
         int frames = 0, taken = -1;
         WalkEnd end = walk_frames(
             c, "1FQ0", 1, [&](std::string_view w) { return ++frames, frame_time(w); },
             [&](const Row& r, int) {
                 if (taken == frames) return true;
                 taken = frames;
-                if (b >= bps.size()) return false;  // the passes cannot disagree; stay in bounds
-                Breakpoint& bp = bps[b];
+                if (bps.size() >= static_cast<std::size_t>(npoints[0])) return false;  // the passes agree
+                Breakpoint bp;
                 bp.time = time;
                 if (!value(r.cell[0], bp.freq)) return false;
                 bp.amp = kFundamentalAmp;
-                bp.phase = b == 0 ? 0.0f : continue_phase(bps[b - 1], time);
-                bp.selected = 0;
+                bp.phase = bps.empty() ? 0.0f : continue_phase(bps.back(), time);
                 if (bp.amp > maxamp) maxamp = bp.amp;
-                con.printf("PARRAY[0][%d]: %f  %f  %f\n", static_cast<int>(b), bp.time, bp.freq, bp.amp);
-                ++b;
+                con.printf("PARRAY[0][%d]: %f  %f  %f\n", static_cast<int>(bps.size()), bp.time, bp.freq, bp.amp);
+                bps.push_back(bp);
                 return true;
             });
         return end == WalkEnd::Broken || bad ? -1 : type;
     }
 
     con.line("importing SDIF File");
-    std::vector<std::int32_t> filled(static_cast<std::size_t>(partials) + kSpareEntries, 0);
     WalkEnd end = walk_tracks(c, type, frame_time, [&](const Row& r, int) {
-        int index = to_int(r.cell[0]);
+        int index = track_index(r.cell[0]);
         if (index <= 0) {
             con.print("File corrupt: Zero cardinal number");
             return false;
         }
         int k = index - 1;
-        if (k >= partials || filled[k] >= static_cast<int>(parray[k].size())) return false;  // cannot happen
+        if (k >= partials || parray[k].size() >= static_cast<std::size_t>(npoints[k])) return false;  // agree
         xarray[k] = XEntry{k, 0};
         auto& bps = parray[k];
-        int b = filled[k];
-        Breakpoint& bp = bps[b];
+        std::size_t b = bps.size();  // the track's fill count
+        Breakpoint bp;
         bp.time = time;
         float a = 0;
         if (!value(r.cell[1], bp.freq) || !value(r.cell[2], a)) return false;
         bp.amp = static_cast<float>(amp2db(a));
         if (bp.amp > maxamp) maxamp = bp.amp;
-        bp.selected = 0;
         if (b == 0) {
             bp.phase = 0;
         } else if (type == kTypeSdifTrc) {
             // The row's own phase (radians) is added to the elapsed cycles as it stands.
             float column = 0;
             if (r.cols >= 4 && !value(r.cell[3], column)) return false;
-            const Breakpoint& prev = bps[b - 1];
+            const Breakpoint& prev = bps.back();
             float whole;
             float m = std::modf((time - prev.time) * prev.freq, &whole);
             float x = m + column;
@@ -275,9 +310,9 @@ int import_sdiffile(const TokenStream& ts, int type) {
             if (p >= 1.0f) p -= 1.0f;
             bp.phase = static_cast<float>(p * kTwoPi);
         } else {
-            bp.phase = continue_phase(bps[b - 1], time);
+            bp.phase = continue_phase(bps.back(), time);
         }
-        ++filled[k];
+        bps.push_back(bp);
         return true;
     });
     return end == WalkEnd::Broken || bad ? -1 : type;

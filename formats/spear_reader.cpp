@@ -76,9 +76,10 @@ int fail() {
     return -1;
 }
 
+// Room for each partial's breakpoints, filled in order by the import.
 void allocate_breakpoints() {
     parray.assign(static_cast<std::size_t>(partials), {});
-    for (int i = 0; i < partials; ++i) parray[i].assign(static_cast<std::size_t>(npoints[i]), Breakpoint{});
+    for (int i = 0; i < partials; ++i) parray[i].reserve(static_cast<std::size_t>(npoints[i]));
 }
 
 // SPEAR writes no partial without points, but a damaged file may hold some: they go the way of empty SDIF
@@ -175,7 +176,8 @@ int import_spearfile(const TokenStream& ts) {
         }
         c.skip(2);  // start and end time: SPEAR's summary of the points, not needed
         auto& bps = parray[i];
-        for (Breakpoint& b : bps) {
+        for (int j = 0; j < npoints[i]; ++j) {
+            Breakpoint b;
             std::string_view w = c.next();
             if (!read_real(w, b.time)) return not_a_number(c, w);
             w = c.next();
@@ -187,8 +189,10 @@ int import_spearfile(const TokenStream& ts) {
             if (b.freq > maxfreq) maxfreq = b.freq;
             b.amp = static_cast<float>(amp2db(a));
             if (b.amp > maxamp) maxamp = b.amp;
+            // Phase continuation as the points arrive, from 0 at the first.
+            if (j > 0) b.phase = continue_phase(bps.back(), b.time);
+            bps.push_back(b);
         }
-        if (bps.size() >= 2) continue_phases(bps);
     }
     return 4;
 }
@@ -272,7 +276,8 @@ int import_spearrffile(const TokenStream& ts) {
         if (!read_real(w, time)) return not_a_number(c, w);
         int n = to_int(c.next());
         for (int j = 0; j < n; ++j) {
-            int i = to_int(c.next());
+            int i = 0;
+            read_count(c.next(), i);  // checked by the second pass
             float freq = 0, a = 0;
             w = c.next();
             if (!read_real(w, freq)) return not_a_number(c, w);
@@ -282,8 +287,8 @@ int import_spearrffile(const TokenStream& ts) {
             if (dbp) con.printf("PrevPt[%d] = %d\n", i, last[i]);
             int b = ++last[i];
             if (dbp) con.printf("CurrPt[%d] = %d\n", i, b);
-            if (b >= static_cast<int>(parray[i].size())) return -1;  // the passes cannot disagree; stay in bounds
-            Breakpoint& bp = parray[i][b];
+            if (b >= npoints[i]) return -1;  // the passes cannot disagree; stay in bounds
+            Breakpoint& bp = parray[i].emplace_back();
             bp.time = time;
             bp.freq = freq;
             if (freq < minfreq) minfreq = freq;

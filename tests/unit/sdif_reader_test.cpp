@@ -75,7 +75,7 @@ TEST_F(SdifTest, PhaseRulesOfHarmonicAndSinusoidalTracks) {
         npoints.assign(101, 0);
         xarray.assign(101, {});
         revisit_sdiffile(ts, c.type);
-        parray.assign(1, std::vector<Breakpoint>(npoints[0]));
+        parray.assign(1, {});
         ASSERT_EQ(import_sdiffile(ts, c.type), c.type) << c.sig;
         EXPECT_NEAR(parray[0][1].phase, c.cycles * kTwoPi, 1e-4) << c.sig;
         // Linear 0.05 and 0.01 before the end treatment.
