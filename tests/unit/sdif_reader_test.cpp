@@ -183,3 +183,37 @@ TEST_F(SdifTest, TheFundamentalBecomesOnePartial) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sanity removal takes one pass without debug printing, and the one-by-one moves with it: same table.
+TEST_F(SdifTest, SanityRemovalGivesTheSameTableWithAndWithoutDebugPrinting) {
+    std::vector<std::vector<Breakpoint>> tables[2];
+    for (int debug = 0; debug < 2; ++debug) {
+        SetUp();
+        dbp = debug;
+        const int sizes[] = {0, 2, 0, 0, 3, 1, 0, 2};
+        for (int n : sizes) {
+            std::vector<Breakpoint> bps;
+            for (int j = 0; j < n; ++j) bps.push_back(Breakpoint{0.1f * j, 100.0f + n, -20, 1.0f, 0, 0});
+            parray.push_back(bps);
+            npoints.push_back(n);
+            ++partials;
+        }
+        npoints.resize(npoints.size() + 100, 0);
+        check_import_sanity();
+        EXPECT_EQ(partials, 4);
+        EXPECT_EQ(npoints[3], 2);
+        EXPECT_EQ(npoints[4], 0);
+        tables[debug] = parray;
+    }
+    ASSERT_EQ(tables[0].size(), tables[1].size());
+    for (std::size_t i = 0; i < tables[0].size(); ++i)
+        for (std::size_t j = 0; j < tables[0][i].size(); ++j) {
+            EXPECT_EQ(tables[0][i][j].freq, tables[1][i][j].freq);
+            EXPECT_EQ(tables[0][i][j].phase, tables[1][i][j].phase) << i << " " << j;
+        }
+    EXPECT_NE(tables[0][1][1].phase, 1.0f);  // moved partials have their phases renewed
+}
+
+}  // namespace
