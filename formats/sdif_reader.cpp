@@ -328,9 +328,16 @@ void sdif_end_treatment() {
             else if (b.freq > 22050) b.freq = 22050;
             if (b.freq > maxfreq) maxfreq = b.freq;
             if (b.freq < minfreq) minfreq = b.freq;
-            if (j == n - 2 && b.amp > -64) b.amp -= 36;
-            else if (j == n - 1 && b.amp > -140) b.amp = -140;
-            else if (j == 0) b.amp -= 6;
+            // The position decides first, as in the LISP reader: the next-to-last point (the first of a
+            // two-point track) is only ever lowered by 36 dB, the last only ever silenced, the first otherwise
+            // lowered by 6 dB.
+            if (j == n - 2) {
+                if (b.amp > -64) b.amp -= 36;
+            } else if (j == n - 1) {
+                if (b.amp > -140) b.amp = -140;
+            } else if (j == 0) {
+                b.amp -= 6;
+            }
         }
     }
 }
