@@ -46,7 +46,7 @@ inline bool read_count(std::string_view w, int& out) {
     }
     return read_count_slow(w, out);
 }
-// The word as shown in an error message: quoted, cut to 40 characters.
+// The word as an error message shows it (printf "%.*s"), cut to 40 characters.
 struct Shown {
     int len;
     const char* data;

@@ -20,15 +20,10 @@ enum class WalkEnd { Done, ZeroIndex, Broken };
 
 bool ends_walk(std::string_view w) { return w.size() == 4 && (w == "ENDC" || w == "ENDF"); }
 
-// A track index word as to_int reads it, with the plain digits of every row read in place.
+// A track index word as to_int reads it (0 for a word without digits, which ends the reading).
 inline int track_index(std::string_view w) {
-    if (w.empty() || w.size() > 9) return to_int(w);
     int v = 0;
-    for (char ch : w) {
-        if (ch < '0' || ch > '9') return to_int(w);
-        v = v * 10 + (ch - '0');
-    }
-    return v;
+    return read_count(w, v) ? v : 0;
 }
 
 // The first pass's counts per track, kept for the second pass over the same words, which would only repeat the
@@ -44,7 +39,9 @@ VisitedCounts visited;
 
 bool is_float_matrix(std::string_view type) { return type == "0x0004" || type == "0x0008"; }
 
-std::string_view signature_of(int type) { return type == kTypeSdifHrm ? "1HRM" : type == kTypeSdifFq0 ? "1FQ0" : "1TRC"; }
+std::string_view signature_of(int type) {
+    return type == kTypeSdifHrm ? "1HRM" : type == kTypeSdifFq0 ? "1FQ0" : "1TRC";
+}
 
 bool broken(const char* what, std::string_view w) {
     Shown s = shown(w);

@@ -106,7 +106,8 @@ TEST_F(InteractiveTest, DeclinedOrMeaninglessReadingsLeadToTheClosingDialogue) {
         {"declined", "maybe\nn\n", "Lumentrove> Reading interactively:"},
         {"no frequency", "y\nad\n", "            don't make sense"},
         {"too few points", "y\nf\nf\n0.2 10 -20 0\n", "Not enough points - min. 3 per partial"},
-        {"typed amplitude out of range", "y\nf\nf\n1 10 3000 0\n", "Lumentrove> an amplitude of 3000 dB is out of range"},
+        {"typed amplitude out of range", "y\nf\nf\n1 10 3000 0\n",
+         "Lumentrove> an amplitude of 3000 dB is out of range"},
         {"too many points", "y\nf\nf\n1000000 1000000 -20 0\n",
          "Lumentrove> 10000001 points are more than the 10000000 a table may be built with"},
     };

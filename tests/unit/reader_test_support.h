@@ -35,5 +35,3 @@ protected:
     std::istringstream in_;
     std::ostringstream out_;
 };
-
-inline std::string describe(const std::string& name) { return "case: " + name; }

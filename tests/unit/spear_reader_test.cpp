@@ -85,7 +85,8 @@ TEST_F(SpearPartialsTest, RefusesBrokenFilesAndLeavesTheTableEmpty) {
     const BadFile cases[] = {
         {"no partials-count", h + "partials-data 0 1 0 0 0 1 1", "Lumentrove > file sub-type not recognized"},
         {"no partials-data", h + "partials-count 1 0 1 0 0 0 1 1", "Lumentrove > SPEAR file corrupt"},
-        {"negative count", h + "partials-count -1 partials-data", "Lumentrove > partials-count -1 does not fit the file"},
+        {"negative count", h + "partials-count -1 partials-data",
+         "Lumentrove > partials-count -1 does not fit the file"},
         {"count beyond the file", h + "partials-count 1000000000 partials-data 0 1 0 0 0 1 1",
          "Lumentrove > partials-count 1000000000 does not fit the file"},
         {"negative points", h + "partials-count 1 partials-data 0 -3 0 0 0 1 1",
