@@ -108,7 +108,7 @@ std::string spear_frames_text() {
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> u(0, 1);
     const int per_frame = 100;
-    const long frames = static_cast<long>(kTargetBytes / (per_frame * 26 + 16));
+    const long frames = static_cast<long>(kTargetBytes / (per_frame * 23 + 16));
     const long partials_count = (frames / 500 + 1) * per_frame;
     std::string s = "par-text-frame-format\npoint-type index frequency amplitude\npartials-count ";
     s.reserve(kTargetBytes + (1 << 20));
