@@ -53,5 +53,7 @@ void set_random_source(int (*source)()) { random_source = source; }
 
 float randf() {
     int r = random_source ? random_source() : std::rand();
-    return static_cast<float>(r * 4.656612873077393e-10);
+    // The largest integers round up to 1.0f in single precision; keep the result below 1.
+    float f = static_cast<float>(r * 4.656612873077393e-10);
+    return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
 }
