@@ -2,6 +2,7 @@
 BUILD  ?= build
 JOBS   ?= $(shell nproc)
 FILE   ?= examples/bell.pt
+FUZZ_SECONDS ?= 60
 OPTS   ?=
 
 .PHONY: all deps build run test bench fuzz clean
@@ -31,6 +32,10 @@ bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DLUMENTROVE_SANITIZED=OFF -DLUMENTROVE_TESTS=OFF -DLUMENTROVE_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Builds the fuzz targets with clang in their own tree and runs each for FUZZ_SECONDS from its seed corpus.
+fuzz: deps
+	@fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz

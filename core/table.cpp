@@ -211,6 +211,28 @@ void refresh_logfreq() {
 void check_import_sanity() {
     for (int i = partials - 1; i >= 0; --i)
         if (npoints[i] <= 0) con.printf("Corrupt partial[%d] with %d points\n", i, npoints[i]);
+    if (!dbp) {
+        // One stable pass: the same table as removing one partial at a time, in time linear in the table (a
+        // file with many missing tracks between present ones would otherwise take quadratic time). Every
+        // partial that moves down has its phases renewed, as each move below does.
+        int kept = 0;
+        bool moving = false;
+        for (int r = 0; r < partials; ++r) {
+            if (npoints[r] <= 0) {
+                moving = true;
+                continue;
+            }
+            if (moving) {
+                npoints[kept] = npoints[r];
+                parray[kept] = std::move(parray[r]);
+                continue_phases(parray[kept]);
+            }
+            ++kept;
+        }
+        for (int k = kept; k < partials; ++k) npoints[k] = 0;
+        parray.resize(static_cast<std::size_t>(kept));
+        partials = kept;
+    }
     for (int i = partials - 1; i >= 0; --i) {
         if (npoints[i] > 0) continue;
         for (int k = i; k + 1 < partials; ++k) {

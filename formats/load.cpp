@@ -4,15 +4,22 @@
 #include "core/console.h"
 #include "core/settings.h"
 #include "formats/detect.h"
+#include "formats/interactive_reader.h"
 #include "formats/lisp_reader.h"
+#include "formats/sdif_reader.h"
+#include "formats/spear_reader.h"
 
 namespace {
 
 // A corrupt LISP list ends the program with status 1.
 int read_lisp_or_status(const TokenStream& ts) { return read_lisp_file(ts) < 0 ? 1 : 0; }
 
+int read_sdif_trc(const TokenStream& ts) { return read_sdif_tracks(ts, 1); }
+int read_sdif_hrm(const TokenStream& ts) { return read_sdif_tracks(ts, 2); }
+
 // Readers by type code + 1: the interactive reader first, then types 0 to 5.
-Reader readers[7] = {nullptr, read_lisp_or_status, nullptr, nullptr, nullptr, nullptr, nullptr};
+Reader readers[7] = {read_interactive_file, read_lisp_or_status, read_sdif_trc,     read_sdif_hrm,
+                     read_sdif_fundamental, read_spear_partials,  read_spear_frames};
 
 [[noreturn]] void cannot_open() {
     con.printf("Lumentrove> Cannot open file \"%s\"\n", afname.c_str());

@@ -1,0 +1,23 @@
+// The SDIF text reader: sinusoidal tracks (1TRC), harmonic tracks (1HRM) and the fundamental (1FQ0).
+#pragma once
+
+#include "formats/tokens.h"
+
+// Tracks (type 1 or 2). Each pass walks the frames from the start.
+// Sets `partials` to the highest track index; returns the type, or -1 after a one-line reason when the
+// file's structure is broken (a count that is not a number or does not fit, an index too large).
+int visit_sdiffile(const TokenStream& ts, int type);
+// Counts the rows per track into npoints (type 1 or 2), or the fundamental's points into npoints[0]
+// (type 3, where -1 means the file does not start "SDIF" x "1FQ0"). Returns the type.
+int revisit_sdiffile(const TokenStream& ts, int type);
+// Reads the breakpoints into parray; returns the type, or -1 after a one-line reason when a value is not a
+// number. A track index of 0 or below ends the reading, keeping what was read before it.
+int import_sdiffile(const TokenStream& ts, int type);
+// Clamps the tracks' frequencies to 4 .. 22050 Hz, updates the frequency range and shapes the last two and
+// the first amplitude of every track.
+void sdif_end_treatment();
+
+// The whole call sequences, after detection: 0, or -1 (the exit status) after the message. On failure the
+// table is left empty.
+int read_sdif_tracks(const TokenStream& ts, int type);
+int read_sdif_fundamental(const TokenStream& ts);

@@ -1,0 +1,332 @@
+// The SPEAR text readers, in three passes each over the file's words: count, validate and count points, import.
+#include "formats/spear_reader.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "core/console.h"
+#include "core/settings.h"
+#include "core/table.h"
+#include "formats/read_checks.h"
+
+std::int32_t t_frames = 0;
+
+namespace {
+
+constexpr std::string_view kPartialsFormat = "par-text-partials-format";
+constexpr std::string_view kFrameFormat = "par-text-frame-format";
+constexpr std::string_view kPartialsColumns[3] = {"time", "frequency", "amplitude"};
+constexpr std::string_view kFrameColumns[3] = {"index", "frequency", "amplitude"};
+
+// The words the header walk met, for the second pass's echo.
+struct HeaderSeen {
+    std::string_view first, second, after_type;
+    bool named = false, typed = false;
+};
+
+// Skips the format name, "point-type" and the three column names, each only where it is the current word, in
+// that order; returns the word after them, which should be "partials-count".
+std::string_view walk_header(TokenCursor& c, std::string_view format, const std::string_view (&cols)[3],
+                             HeaderSeen* seen = nullptr) {
+    HeaderSeen s;
+    std::string_view t = c.next();
+    s.first = t;
+    if (t == format) {
+        s.named = true;
+        t = c.next();
+        s.second = t;
+    }
+    if (t == "point-type") {
+        s.typed = true;
+        t = c.next();
+        s.after_type = t;
+    }
+    for (std::string_view col : cols)
+        if (t == col) t = c.next();
+    if (seen) *seen = s;
+    return t;
+}
+
+void print_word(const char* fmt, std::string_view w) { con.printf(fmt, shown(w).len, shown(w).data); }
+
+int not_a_number(const TokenCursor& c, std::string_view w) {
+    Shown s = shown(w);
+    con.printf("Lumentrove > not a number: \"%.*s\" (word %zu)\n", s.len, s.data, c.position());
+    return -1;
+}
+
+int file_ends_early() {
+    con.line("Lumentrove > the file ends before its last partial or frame");
+    return -1;
+}
+
+// Room for the per-partial arrays: the declared count, bounded by what the file can describe, plus spares.
+std::size_t room_for(int declared, std::size_t bound) {
+    return std::min(static_cast<std::size_t>(std::max(declared, 0)), bound) + kSpareEntries;
+}
+
+// A failed read leaves the table empty, so nothing half built survives it.
+int fail() {
+    partials = 0;
+    parray.clear();
+    npoints.clear();
+    xarray.clear();
+    return -1;
+}
+
+// Room for each partial's breakpoints, filled in order by the import.
+void allocate_breakpoints() {
+    parray.assign(static_cast<std::size_t>(partials), {});
+    for (int i = 0; i < partials; ++i) parray[i].reserve(static_cast<std::size_t>(npoints[i]));
+}
+
+// SPEAR writes no partial without points, but a damaged file may hold some: they go the way of empty SDIF
+// tracks. Then every partial's load-time index is its position.
+void finish_table() {
+    bool empty = false;
+    for (int i = 0; i < partials; ++i) empty = empty || npoints[i] <= 0;
+    if (empty) check_import_sanity();
+    xarray.assign(static_cast<std::size_t>(partials) + kSpareEntries, XEntry{});
+    for (int i = 0; i < partials; ++i) xarray[i] = XEntry{i, 0};
+}
+
+// The frame header's "partials-count" P "frame-count" F "frame-data", after the column names; prints the two
+// counts. False when a word is missing.
+bool read_frame_counts(TokenCursor& c, int& p, int& f) {
+    if (walk_header(c, kFrameFormat, kFrameColumns) != "partials-count") return false;
+    p = to_int(c.next());
+    con.printf("Partials: %d\n", p);
+    if (c.next() != "frame-count") return false;
+    f = to_int(c.next());
+    con.printf("Frames  : %d\n", f);
+    return c.next() == "frame-data";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Partials format
+
+int visit_spearfile(const TokenStream& ts) {
+    TokenCursor c(ts);
+    if (walk_header(c, kPartialsFormat, kPartialsColumns) != "partials-count") return -1;
+    partials = to_int(c.next());
+    con.printf("Partials: %d\n", partials);
+    return 0;
+}
+
+int revisit_spearfile(const TokenStream& ts) {
+    TokenCursor c(ts);
+    HeaderSeen s;
+    std::string_view t = walk_header(c, kPartialsFormat, kPartialsColumns, &s);
+    con.line(s.first);
+    if (s.named) con.line(s.second);
+    if (dbp && s.typed) con.line(s.after_type);
+    if (t == "partials-count") {
+        int p = to_int(c.next());
+        if (dbp) con.printf("Partials: %d ?= %d\n", p, partials);
+        if (p != partials) return -1;
+        t = c.next();
+    }
+    if (t != "partials-data") return -1;
+    // Every partial takes at least four words: index, count, start and end time.
+    if (partials < 0 || static_cast<std::size_t>(partials) > c.remaining() / 4) {
+        con.printf("Lumentrove > partials-count %d does not fit the file\n", partials);
+        return -1;
+    }
+    for (int i = 0; i < partials; ++i) {
+        std::string_view index = c.next();
+        std::string_view count = c.next();
+        if (c.at_end()) return file_ends_early();
+        int n = 0;
+        if (!read_count(count, n)) return not_a_number(c, count);
+        if (dbp) {
+            print_word("#%.*s: ", index);
+            con.printf("%d\n", n);
+        }
+        if (n < 0 || (static_cast<std::size_t>(n) * 3 + 2) > c.remaining()) {
+            con.printf("Lumentrove > partial %d: %d points do not fit the file\n", i, n);
+            return -1;
+        }
+        npoints[i] = n;
+        c.skip(2 + 3 * static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+int import_spearfile(const TokenStream& ts) {
+    TokenCursor c(ts);
+    std::string_view t = walk_header(c, kPartialsFormat, kPartialsColumns);
+    if (t == "partials-count") {
+        if (to_int(c.next()) != partials) return -1;
+        t = c.next();
+    }
+    if (t != "partials-data") return -1;
+    minfreq = 24000;
+    maxfreq = 0;
+    maxamp = -120;
+    for (int i = 0; i < partials; ++i) {
+        std::string_view index = c.next();
+        std::string_view count = c.next();
+        if (dbp) {
+            print_word("#%.*s: ", index);
+            print_word("%.*s\n", count);
+        }
+        c.skip(2);  // start and end time: SPEAR's summary of the points, not needed
+        auto& bps = parray[i];
+        for (int j = 0; j < npoints[i]; ++j) {
+            Breakpoint b;
+            std::string_view w = c.next();
+            if (!read_real(w, b.time)) return not_a_number(c, w);
+            w = c.next();
+            if (!read_real(w, b.freq)) return not_a_number(c, w);
+            float a = 0;
+            w = c.next();
+            if (!read_real(w, a)) return not_a_number(c, w);
+            if (b.freq < minfreq) minfreq = b.freq;
+            if (b.freq > maxfreq) maxfreq = b.freq;
+            b.amp = static_cast<float>(amp2db(a));
+            if (b.amp > maxamp) maxamp = b.amp;
+            // Phase continuation as the points arrive, from 0 at the first.
+            if (j > 0) b.phase = continue_phase(bps.back(), b.time);
+            bps.push_back(b);
+        }
+    }
+    return 4;
+}
+
+int read_spear_partials(const TokenStream& ts) {
+    if (visit_spearfile(ts) < 0) {
+        con.line("Lumentrove > file sub-type not recognized");
+        return fail();
+    }
+    npoints.assign(room_for(partials, ts.words.size() / 4), 0);
+    if (revisit_spearfile(ts) < 0) {
+        con.line("Lumentrove > SPEAR file corrupt\nExiting");
+        return fail();
+    }
+    con.line("SPEAR file OK");
+    allocate_breakpoints();
+    if (import_spearfile(ts) < 0) return fail();
+    finish_table();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Frame format
+
+int visit_spearrffile(const TokenStream& ts) {
+    TokenCursor c(ts);
+    int p = 0, f = 0;
+    if (!read_frame_counts(c, p, f)) return -1;
+    partials = p;
+    t_frames = f;
+    return 0;
+}
+
+int revisit_spearrffile(const TokenStream& ts) {
+    TokenCursor c(ts);
+    int p = 0, f = 0;
+    if (!read_frame_counts(c, p, f) || p != partials || f != t_frames) return -1;
+    // Partials that never sound cost an entry each, so their count is bounded by the file's size plus a slack.
+    if (p < 0 || static_cast<std::size_t>(p) > ts.words.size() + kIndexSlack) {
+        con.printf("Lumentrove > partials-count %d does not fit the file\n", p);
+        return -1;
+    }
+    // Every frame takes at least two words: time and count.
+    if (f < 0 || static_cast<std::size_t>(f) > c.remaining() / 2) {
+        con.printf("Lumentrove > frame-count %d does not fit the file\n", f);
+        return -1;
+    }
+    for (int k = 0; k < f; ++k) {
+        std::string_view time = c.next();
+        std::string_view count = c.next();
+        if (c.at_end()) return file_ends_early();
+        int n = 0;
+        if (!read_count(count, n)) return not_a_number(c, count);
+        if (dbp) {
+            print_word("#%.*s: ", time);
+            con.printf("%d\n", n);
+        }
+        if (n < 0 || static_cast<std::size_t>(n) * 3 > c.remaining()) {
+            con.printf("Lumentrove > frame %d: %d points do not fit the file\n", k, n);
+            return -1;
+        }
+        for (int j = 0; j < n; ++j) {
+            std::string_view index = c.next();
+            int i = 0;
+            if (!read_count(index, i)) return not_a_number(c, index);
+            if (i >= 0 && i < p) ++npoints[i];
+            c.skip(2);
+        }
+    }
+    return 0;
+}
+
+int import_spearrffile(const TokenStream& ts) {
+    std::vector<int> last(static_cast<std::size_t>(std::max(partials, 0)), -1);
+    TokenCursor c(ts);
+    int p = 0, f = 0;
+    if (!read_frame_counts(c, p, f) || p != partials || f != t_frames) return -1;
+    for (int k = 0; k < f; ++k) {
+        float time = 0;
+        std::string_view w = c.next();
+        if (!read_real(w, time)) return not_a_number(c, w);
+        int n = to_int(c.next());
+        for (int j = 0; j < n; ++j) {
+            int i = 0;
+            read_count(c.next(), i);  // checked by the second pass
+            float freq = 0, a = 0;
+            w = c.next();
+            if (!read_real(w, freq)) return not_a_number(c, w);
+            w = c.next();
+            if (!read_real(w, a)) return not_a_number(c, w);
+            if (i < 0 || i >= p) continue;
+            if (dbp) con.printf("PrevPt[%d] = %d\n", i, last[i]);
+            int b = ++last[i];
+            if (dbp) con.printf("CurrPt[%d] = %d\n", i, b);
+            if (b >= npoints[i]) return -1;  // the passes cannot disagree; stay in bounds
+            Breakpoint& bp = parray[i].emplace_back();
+            bp.time = time;
+            bp.freq = freq;
+            if (freq < minfreq) minfreq = freq;
+            if (freq > maxfreq) maxfreq = freq;
+            bp.amp = static_cast<float>(amp2db(a));
+            if (bp.amp > maxamp) maxamp = bp.amp;
+            bp.selected = 0;
+            if (dbp) con.printf("[%d][%d]: %f\t%f\t%f\n", i, b, bp.time, bp.freq, bp.amp);
+        }
+    }
+    con.line("\n__________________________________");
+    for (int i = 0; i < partials; ++i) {
+        auto& bps = parray[i];
+        if (bps.size() < 2) continue;
+        continue_phases(bps);
+        if (dbp)
+            for (std::size_t j = 0; j < bps.size(); ++j)
+                con.printf(j + 1 < bps.size() ? "[%d][%d]: %f %f %f\n" : "[%d][%d]: %f %f %f\n\n", i,
+                           static_cast<int>(j), bps[j].time, bps[j].freq, bps[j].phase);
+    }
+    return 5;
+}
+
+int read_spear_frames(const TokenStream& ts) {
+    if (visit_spearrffile(ts) < 0) {
+        con.line("Lumentrove > file sub-type not recognized");
+        return fail();
+    }
+    npoints.assign(room_for(partials, ts.words.size() + kIndexSlack), 0);
+    if (revisit_spearrffile(ts) < 0) {
+        con.line("Lumentrove > SPEAR frames file corrupt\nExiting");
+        return fail();
+    }
+    if (dbp)
+        for (int i = 0; i < partials; ++i) con.printf("Partial: #%d:\t%d points\n", i, npoints[i]);
+    con.line("SPEAR frames file OK");
+    allocate_breakpoints();
+    if (import_spearrffile(ts) < 0) return fail();
+    finish_table();
+    return 0;
+}

@@ -1,0 +1,14 @@
+// libFuzzer entry point: the SPEAR frames reader on arbitrary bytes.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string fault = run_reader_on(fuzz_target_named("spear_frames"), data, size);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "table fault: %s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,147 @@
+// Runs detection or one reader on arbitrary bytes with the console silenced, then checks the table; shared by
+// the fuzz targets and the unit test that replays the regression inputs.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "core/console.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/table.h"
+#include "formats/detect.h"
+#include "formats/interactive_reader.h"
+#include "formats/lisp_reader.h"
+#include "formats/sdif_reader.h"
+#include "formats/spear_reader.h"
+#include "formats/tokens.h"
+
+enum class FuzzTarget { Detect, Lisp, SpearPartials, SpearFrames, Sdif, Interactive };
+
+inline FuzzTarget fuzz_target_named(const std::string& name) {
+    if (name == "lisp") return FuzzTarget::Lisp;
+    if (name == "spear_partials") return FuzzTarget::SpearPartials;
+    if (name == "spear_frames") return FuzzTarget::SpearFrames;
+    if (name == "sdif") return FuzzTarget::Sdif;
+    if (name == "interactive") return FuzzTarget::Interactive;
+    return FuzzTarget::Detect;
+}
+
+// What the rest of the program relies on after a load: counts in step, no empty partial, finite values (the
+// last left out for the LISP reader, which converts words the C library's lenient way, "inf" and "nan" included).
+inline std::string table_fault(bool finite = true) {
+    if (partials < 0 || static_cast<std::size_t>(partials) != parray.size()) return "partials != parray.size()";
+    std::size_t n = static_cast<std::size_t>(partials);
+    if (npoints.size() < n || xarray.size() < n) return "a side array holds fewer than partials entries";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (parray[i].empty()) return "partial " + std::to_string(i) + " has no breakpoints";
+        if (static_cast<std::size_t>(npoints[i]) != parray[i].size()) return "npoints disagrees with parray";
+        for (const Breakpoint& b : parray[i])
+            if (finite && (!std::isfinite(b.time) || !std::isfinite(b.freq) || !std::isfinite(b.amp) ||
+                           !std::isfinite(b.phase) || !std::isfinite(b.logfreq)))
+                return "partial " + std::to_string(i) + " holds NaN or infinity";
+    }
+    return "";
+}
+
+namespace fuzz_detail {
+
+struct NullBuf : std::streambuf {
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Resets the program's state, runs `read` (which returns a reader status) and, when it succeeded, the
+// evaluation the start-up runs next; returns the table fault, if any.
+// `strict`: a failed read must leave the table empty and values must be finite. The LISP reader is held to less:
+// its failures end the program at once, so what it leaves behind is never seen, and it keeps C's conversions.
+template <class Read>
+std::string run_and_check(Read read, bool strict = true) {
+    reset_table();
+    reset_settings();
+    t_frames = 0;
+    int status = 0;
+    try {
+        status = read();
+    } catch (const ExitRequest&) {
+        status = -1;
+    }
+    if (status != 0) {
+        if (strict && partials != 0) return "a failed read left partials in the table";
+        return "";
+    }
+    if (std::string f = table_fault(strict); !f.empty()) return "after reading: " + f;
+    try {
+        evaluate_table();
+    } catch (const ExitRequest&) {
+        return "";  // the empty table ends the program
+    }
+    if (std::string f = table_fault(strict); !f.empty()) return "after evaluation: " + f;
+    return "";
+}
+
+}  // namespace fuzz_detail
+
+// Runs the target on the bytes; returns "" or a description of the fault found. For the interactive reader the
+// bytes up to the first NUL are the file and the rest is what is typed on the console. An odd length turns on
+// debug printing, so that those paths run too.
+inline std::string run_reader_on(FuzzTarget target, const std::uint8_t* data, std::size_t size) {
+    static fuzz_detail::NullBuf null_buf;
+    static std::ostream null_out(&null_buf);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string typed;
+    if (target == FuzzTarget::Interactive) {
+        std::size_t nul = bytes.find('\0');
+        if (nul != std::string::npos) {
+            typed = bytes.substr(nul + 1);
+            bytes.resize(nul);
+        }
+    }
+    std::istringstream in(typed);
+    con.bind(in, null_out);
+    const std::size_t point_limit = interactive_point_limit;
+    interactive_point_limit = 20000;
+    TokenStream ts = tokenize_text(std::move(bytes));
+    const int debug = static_cast<int>(size & 1);
+    auto with_debug = [&](auto read) {
+        return [&, read] {
+            dbp = debug;
+            dwbg = debug;
+            return read();
+        };
+    };
+    std::string fault;
+    switch (target) {
+        case FuzzTarget::Detect:
+            detect_filetype(ts);
+            break;
+        case FuzzTarget::Lisp:
+            fault = fuzz_detail::run_and_check(with_debug([&] { return read_lisp_file(ts) < 0 ? 1 : 0; }), false);
+            break;
+        case FuzzTarget::SpearPartials:
+            fault = fuzz_detail::run_and_check(with_debug([&] { return read_spear_partials(ts); }));
+            break;
+        case FuzzTarget::SpearFrames:
+            fault = fuzz_detail::run_and_check(with_debug([&] { return read_spear_frames(ts); }));
+            break;
+        case FuzzTarget::Sdif:
+            for (int type = 1; type <= 3 && fault.empty(); ++type)
+                fault = fuzz_detail::run_and_check(with_debug([&, type] {
+                    return type == 3 ? read_sdif_fundamental(ts) : read_sdif_tracks(ts, type);
+                }));
+            break;
+        case FuzzTarget::Interactive:
+            fault = fuzz_detail::run_and_check(with_debug([&] { return read_interactive_file(ts); }));
+            break;
+    }
+    con.bind(std::cin, std::cout);
+    interactive_point_limit = point_limit;
+    dbp = 0;
+    dwbg = 0;
+    return fault;
+}

@@ -1,0 +1,219 @@
+// The SDIF text reader: track numbering, sanity removal, phase rules, end treatment, the fundamental, refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "formats/detect.h"
+#include "formats/sdif_reader.h"
+#include "reader_test_support.h"
+
+namespace {
+
+std::string sdif(const char* table, const std::string& frames) {
+    return std::string("SDIF\n\n1NVT\n{\nTableName\t") + table + ";\n}\n\nSDFC\n" + frames + "\nENDC\nENDF\n";
+}
+
+// One frame of `sig` at time t with rows "index freq amp phase" given as one string of 4 x rows words.
+std::string frame(const char* sig, const char* t, int rows, const std::string& values, int cols = 4) {
+    return std::string("\n") + sig + "\t1\t0\t" + t + "\n  " + sig + "\t0x0004\t" + std::to_string(rows) + "\t" +
+           std::to_string(cols) + "\n" + values + "\n";
+}
+
+using SdifTest = ReaderTest;
+
+TEST_F(SdifTest, EveryFrameMakesBreakpointsOfItsTracks) {
+    std::string file = sdif("SinusoidalTracks", frame("1TRC", "0.1", 1, "4 400 0.1 0") +
+                                                    frame("1TRC", "0.2", 3, "1 100 0.1 0 2 200 0.1 0 3 300 0.1 0") +
+                                                    frame("1TRC", "0.3", 3, "1 101 0.1 0 2 201 0.1 0 3 301 0.1 0"));
+    ASSERT_EQ(read_sdif_tracks(tokenize_text(file), kTypeSdifTrc), 0) << said();
+    EXPECT_TRUE(said_line("Num. Partials: 4"));
+    EXPECT_TRUE(said_line("revisiting SDIF File"));
+    EXPECT_TRUE(said_line("importing SDIF File"));
+    EXPECT_TRUE(said_line("All corrupt partials removed"));
+    ASSERT_EQ(partials, 4);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(parray[i].size(), 2u);
+        EXPECT_FLOAT_EQ(parray[i][0].time, 0.2f);
+        EXPECT_FLOAT_EQ(parray[i][1].time, 0.3f);
+    }
+    // The first frame is read too: track 4 sounds only there and becomes a one-point partial.
+    ASSERT_EQ(parray[3].size(), 1u);
+    EXPECT_FLOAT_EQ(parray[3][0].time, 0.1f);
+    EXPECT_FLOAT_EQ(parray[3][0].amp, -140.0f);
+}
+
+TEST_F(SdifTest, TracksThatNeverOccurAreRemoved) {
+    std::string file = sdif("SinusoidalTracks", frame("1TRC", "0", 3, "1 100 0.5 0 2 200 0.5 0 5 500 0.5 0") +
+                                                    frame("1TRC", "1", 1, "5 501 0.5 0"));
+    ASSERT_EQ(read_sdif_tracks(tokenize_text(file), kTypeSdifTrc), 0);
+    EXPECT_TRUE(said_line("Num. Partials: 5"));
+    EXPECT_TRUE(said_line("Corrupt partial[3] with 0 points"));
+    EXPECT_TRUE(said_line("Corrupt partial[2] with 0 points"));
+    ASSERT_EQ(partials, 3);
+    EXPECT_FLOAT_EQ(parray[2][1].freq, 501.0f);
+    EXPECT_EQ(xarray[2].index, 2);
+}
+
+TEST_F(SdifTest, PhaseRulesOfHarmonicAndSinusoidalTracks) {
+    const struct {
+        const char* table;
+        const char* sig;
+        int type;
+        double cycles;  // the second breakpoint's phase / 2 pi
+    } cases[] = {
+        {"HarmonicTracks", "1HRM", kTypeSdifHrm, 0.4},    // 0.1 s at 104 Hz: 10.4 cycles
+        {"SinusoidalTracks", "1TRC", kTypeSdifTrc, 0.3},  // 0.4 + the row's 0.9, wrapped once
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        std::string file =
+            sdif(c.table, frame(c.sig, "0.1", 1, "1 104 0.05 0.9") + frame(c.sig, "0.2", 1, "1 104 0.01 0.9") +
+                              frame(c.sig, "0.3", 1, "1 104 0.01 0.9"));
+        TokenStream ts = tokenize_text(file);
+        ASSERT_EQ(visit_sdiffile(ts, c.type), c.type) << c.sig;
+        npoints.assign(101, 0);
+        xarray.assign(101, {});
+        revisit_sdiffile(ts, c.type);
+        parray.assign(1, {});
+        ASSERT_EQ(import_sdiffile(ts, c.type), c.type) << c.sig;
+        EXPECT_NEAR(parray[0][1].phase, c.cycles * kTwoPi, 1e-4) << c.sig;
+        // Linear 0.05 and 0.01 before the end treatment.
+        EXPECT_NEAR(parray[0][0].amp, -26.0206f, 1e-4);
+        EXPECT_NEAR(parray[0][1].amp, -40.0f, 1e-4);
+    }
+}
+
+TEST_F(SdifTest, EndTreatmentShapesAndClamps) {
+    std::string file = sdif("SinusoidalTracks", frame("1TRC", "0", 2, "1 2 0.1 0 2 30000 0.1 0") +
+                                                    frame("1TRC", "0.1", 1, "1 100 0.1 0") +
+                                                    frame("1TRC", "0.2", 1, "1 100 0.1 0"));
+    ASSERT_EQ(read_sdif_tracks(tokenize_text(file), kTypeSdifTrc), 0);
+    ASSERT_EQ(parray[0].size(), 3u);
+    EXPECT_NEAR(parray[0][0].amp, -26.0f, 1e-4);  // -20 dB three times
+    EXPECT_NEAR(parray[0][1].amp, -56.0f, 1e-4);
+    EXPECT_FLOAT_EQ(parray[0][2].amp, -140.0f);
+    EXPECT_FLOAT_EQ(parray[0][0].freq, 4.0f);
+    EXPECT_FLOAT_EQ(parray[1][0].freq, 22050.0f);
+    EXPECT_FLOAT_EQ(maxfreq, 22050.0f);
+    EXPECT_FLOAT_EQ(minfreq, 4.0f);
+    EXPECT_NEAR(maxamp, -20.0f, 1e-4);  // raised before the end treatment
+}
+
+TEST_F(SdifTest, AZeroTrackIndexEndsTheReadingKeepingWhatCameBefore) {
+    std::string file = sdif("SinusoidalTracks", frame("1TRC", "0", 2, "1 100 0.5 0 2 200 0.5 0") +
+                                                    frame("1TRC", "1", 2, "1 101 0.5 0 0 300 0.5 0") +
+                                                    frame("1TRC", "2", 1, "3 300 0.5 0"));
+    ASSERT_EQ(read_sdif_tracks(tokenize_text(file), kTypeSdifTrc), 0);
+    EXPECT_NE(said().find("File corrupt: Zero cardinal number"), std::string::npos);
+    ASSERT_EQ(partials, 2);
+    EXPECT_EQ(parray[0].size(), 2u);
+    EXPECT_EQ(parray[1].size(), 1u);
+}
+
+TEST_F(SdifTest, OtherMatricesAndWiderRowsAreReadPast) {
+    std::string frames = "\n1TRC\t2\t0\t0.5\n  XNOI\t0x0004\t1\t2\n 7 7\n  1TRC\t0x0004\t1\t6\n 1 100 0.5 0 9 9\n"
+                         "\n1FOB\t1\t0\t0.6\n  1TRC\t0x0004\t1\t4\n 2 999 1 0\n" +
+                         frame("1TRC", "0.7", 1, "1 101 0.5", 3);
+    ASSERT_EQ(read_sdif_tracks(tokenize_text(sdif("SinusoidalTracks", frames)), kTypeSdifTrc), 0) << said();
+    ASSERT_EQ(partials, 1);
+    ASSERT_EQ(parray[0].size(), 2u);
+    EXPECT_FLOAT_EQ(parray[0][0].freq, 100.0f);
+    EXPECT_FLOAT_EQ(parray[0][1].time, 0.7f);
+}
+
+TEST_F(SdifTest, RefusesBrokenFilesAndLeavesTheTableEmpty) {
+    const struct {
+        const char* name;
+        std::string frames;
+        const char* message;
+    } cases[] = {
+        {"word for a row count", "\n1TRC 1 0 0\n 1TRC 0x0004 many 4\n 1 100 1 0\n",
+         "File corrupt: count expected, found \"many\""},
+        {"rows beyond the file", "\n1TRC 1 0 0\n 1TRC 0x0004 1000 4\n 1 100 1 0\n",
+         "File corrupt: count does not fit the file: \"1000\""},
+        {"negative columns", "\n1TRC 1 0 0\n 1TRC 0x0004 1 -4\n 1 100 1 0\n",
+         "File corrupt: count does not fit the file: \"-4\""},
+        {"matrices beyond the file", "\n1TRC 99999 0 0\n 1TRC 0x0004 1 4\n 1 100 1 0\n",
+         "File corrupt: count does not fit the file: \"99999\""},
+        {"too few columns", "\n1TRC 1 0 0\n 1TRC 0x0004 1 2\n 1 100\n",
+         "File corrupt: too few columns in matrix \"1TRC\""},
+        {"word for a value", "\n1TRC 1 0 0\n 1TRC 0x0004 1 4\n 1 loud 1 0\n",
+         "File corrupt: a number was expected, found \"loud\""},
+        {"word for a time", "\n1TRC 1 0 later\n 1TRC 0x0004 1 4\n 1 100 1 0\n",
+         "File corrupt: a number was expected, found \"later\""},
+        {"index far beyond the file", "\n1TRC 1 0 0\n 1TRC 0x0004 1 4\n 2000000000 100 1 0\n",
+         "File corrupt: a track index is far larger than the file can hold"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        EXPECT_EQ(read_sdif_tracks(tokenize_text(sdif("SinusoidalTracks", c.frames)), kTypeSdifTrc), -1) << c.name;
+        EXPECT_TRUE(said_line(c.message)) << c.name << "\n" << said();
+        EXPECT_EQ(partials, 0) << c.name;
+        EXPECT_TRUE(parray.empty()) << c.name;
+    }
+}
+
+TEST_F(SdifTest, AFileEndingInAFrameHeaderKeepsTheRowsBeforeIt) {
+    std::string file = "SDIF SDFC 1TRC 1 0 0 1TRC 0x0004 2 4 1 100 0.5 0 2 200 0.5 0 1TRC 1 0";
+    ASSERT_EQ(read_sdif_tracks(tokenize_text(file), kTypeSdifTrc), 0);
+    EXPECT_EQ(partials, 2);
+}
+
+TEST_F(SdifTest, TheFundamentalBecomesOnePartial) {
+    std::string file = "SDIF\n\nSDFC\n" + frame("1FQ0", "0.02", 1, "268.1 1", 2) + frame("1FQ0", "0.03", 0, "", 2) +
+                       frame("1FQ0", "0.04", 2, "270.5 1 999 1", 2) + frame("1FQ0", "0.05", 1, "272", 1) +
+                       "\nENDC\nENDF\n" + frame("1FQ0", "0.06", 1, "300 1", 2);
+    ASSERT_EQ(read_sdif_fundamental(tokenize_text(file)), 0) << said();
+    EXPECT_TRUE(said_line("PARTIAL # 0   3 POINTS"));
+    EXPECT_TRUE(said_line("PARRAY[0][1]: 0.040000  270.500000  0.000000"));
+    ASSERT_EQ(partials, 1);
+    ASSERT_EQ(parray[0].size(), 3u);  // the empty frame has no value; nothing is read after ENDF
+    EXPECT_FLOAT_EQ(parray[0][0].freq, 268.1f);
+    EXPECT_FLOAT_EQ(parray[0][2].time, 0.05f);
+    EXPECT_FLOAT_EQ(parray[0][2].amp, 0.0f);
+    EXPECT_NEAR(parray[0][1].phase, static_cast<float>(std::fmod(0.02 * 268.1, 1.0) * kTwoPi), 1e-3);
+    EXPECT_FLOAT_EQ(minfreq, 268.1f);
+    EXPECT_FLOAT_EQ(maxfreq, 272.0f);
+
+    SetUp();
+    EXPECT_EQ(read_sdif_fundamental(tokenize_text("SDIF SDFC 1FQ0 1 1 0 1FQ0 0x0004 0 2 ENDC ENDF")), 0);
+    EXPECT_TRUE(said_line("Corrupt partial[0] with 0 points"));
+    EXPECT_EQ(partials, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sanity removal takes one pass without debug printing, and the one-by-one moves with it: same table.
+TEST_F(SdifTest, SanityRemovalGivesTheSameTableWithAndWithoutDebugPrinting) {
+    std::vector<std::vector<Breakpoint>> tables[2];
+    for (int debug = 0; debug < 2; ++debug) {
+        SetUp();
+        dbp = debug;
+        const int sizes[] = {0, 2, 0, 0, 3, 1, 0, 2};
+        for (int n : sizes) {
+            std::vector<Breakpoint> bps;
+            for (int j = 0; j < n; ++j) bps.push_back(Breakpoint{0.1f * j, 100.0f + n, -20, 1.0f, 0, 0});
+            parray.push_back(bps);
+            npoints.push_back(n);
+            ++partials;
+        }
+        npoints.resize(npoints.size() + 100, 0);
+        check_import_sanity();
+        EXPECT_EQ(partials, 4);
+        EXPECT_EQ(npoints[3], 2);
+        EXPECT_EQ(npoints[4], 0);
+        tables[debug] = parray;
+    }
+    ASSERT_EQ(tables[0].size(), tables[1].size());
+    for (std::size_t i = 0; i < tables[0].size(); ++i)
+        for (std::size_t j = 0; j < tables[0][i].size(); ++j) {
+            EXPECT_EQ(tables[0][i][j].freq, tables[1][i][j].freq);
+            EXPECT_EQ(tables[0][i][j].phase, tables[1][i][j].phase) << i << " " << j;
+        }
+    EXPECT_NE(tables[0][1][1].phase, 1.0f);  // moved partials have their phases renewed
+}
+
+}  // namespace
