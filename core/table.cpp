@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/console.h"
 #include "core/settings.h"
@@ -166,6 +167,13 @@ void recompute_times() {
     }
 }
 
+// A frequency truncated to whole hertz, saturated to the int range (an edit may scale frequencies that far).
+static int whole_hz(float f) {
+    if (!(f > -2147483648.0f)) return std::numeric_limits<int>::min();
+    if (!(f < 2147483648.0f)) return std::numeric_limits<int>::max();
+    return static_cast<int>(f);
+}
+
 void recompute_all_pitch() {
     if (partials <= 0) {
         minfreq = 22050;
@@ -175,8 +183,8 @@ void recompute_all_pitch() {
     int lo = 22050, hi = 0;
     for (int i = 0; i < partials; ++i)
         for (const auto& b : parray[i]) {
-            if (b.freq < lo) lo = static_cast<int>(b.freq);
-            if (b.freq > hi) hi = static_cast<int>(b.freq);
+            if (b.freq < lo) lo = whole_hz(b.freq);
+            if (b.freq > hi) hi = whole_hz(b.freq);
         }
     minfreq = static_cast<float>(lo);
     maxfreq = static_cast<float>(hi);

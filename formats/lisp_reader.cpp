@@ -2,6 +2,7 @@
 #include "formats/lisp_reader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/console.h"
 #include "core/table.h"
@@ -95,15 +96,16 @@ void rescan_ptfile(const TokenStream& ts) {
     con.print("\n");
 }
 
-void import_ptfile(const TokenStream& ts) {
+int import_ptfile(const TokenStream& ts) {
     con.printf("Importing %d partials\n", partials);
     TokenCursor c(ts);
     if (partials <= 0) {
         c.skip(3);
         c.next();
         con.print("\n");
-        return;
+        return 0;
     }
+    bool finite = true;
     int target = partials;
     walk_blocks(
         c, target,
@@ -113,12 +115,13 @@ void import_ptfile(const TokenStream& ts) {
                 Breakpoint& b = bps[j];
                 b.time = static_cast<float>(to_double(cur.next()));
                 float f = static_cast<float>(to_double(cur.next()));
+                float a = static_cast<float>(to_double(cur.next()));
+                if (!std::isfinite(b.time) || !std::isfinite(f) || !std::isfinite(a)) finite = false;
                 if (f < 4) f = 4;
                 else if (f > 22050) f = 22050;
                 b.freq = f;
                 if (f > maxfreq) maxfreq = f;
                 if (f < minfreq) minfreq = f;
-                float a = static_cast<float>(to_double(cur.next()));
                 // The position decides first: the next-to-last point (the first of a two-point partial) is
                 // only ever lowered by 18 dB, the last only ever set to -90 dB, the first otherwise by 6 dB.
                 if (j == n - 2) {
@@ -137,6 +140,7 @@ void import_ptfile(const TokenStream& ts) {
         nullptr);
     c.next();
     con.print("\n");
+    return finite ? 0 : -1;
 }
 
 void repair_time_order() {
@@ -156,7 +160,10 @@ int read_lisp_file(const TokenStream& ts) {
     npoints.assign(stored_block_room(ts), 0);
     xarray.assign(npoints.size(), XEntry{});
     int valid = 0;
-    if (revisit_ptfile(ts, &valid) < 0) return -1;
+    if (revisit_ptfile(ts, &valid) < 0) {
+        reset_table();
+        return -1;
+    }
     if (valid < partials) {
         partials = valid;
         npoints.resize(static_cast<std::size_t>(std::max(partials, 0)));
@@ -165,7 +172,11 @@ int read_lisp_file(const TokenStream& ts) {
     rescan_ptfile(ts);
     parray.assign(static_cast<std::size_t>(partials), {});
     for (int i = 0; i < partials; ++i) parray[i].assign(static_cast<std::size_t>(npoints[i]), Breakpoint{});
-    import_ptfile(ts);
+    if (import_ptfile(ts) < 0) {
+        con.line("Error: Analysis file corrupt! Exiting...");
+        reset_table();
+        return -1;
+    }
     repair_time_order();
     return 0;
 }

@@ -10,10 +10,12 @@ int visit_ptfile(const TokenStream& ts);
 int revisit_ptfile(const TokenStream& ts, int* valid);
 // Collects the breakpoint counts of the stored blocks into npoints.
 void rescan_ptfile(const TokenStream& ts);
-// Reads the breakpoints into the table, shaping amplitudes and clamping frequencies.
-void import_ptfile(const TokenStream& ts);
+// Reads the breakpoints into the table, shaping amplitudes and clamping frequencies. Returns 0, or -1 when a
+// time, frequency or amplitude is not a finite number (such as "1e999" or "nan").
+int import_ptfile(const TokenStream& ts);
 // One forward pass exchanging adjacent out-of-order times; prints "*" per exchange.
 void repair_time_order();
 
-// The whole call sequence for a LISP list: returns 0, or -1 when the file is corrupt (the message printed).
+// The whole call sequence for a LISP list: returns 0, or -1 when the file is corrupt (the message printed,
+// the table left empty).
 int read_lisp_file(const TokenStream& ts);

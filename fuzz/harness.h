@@ -32,9 +32,8 @@ inline FuzzTarget fuzz_target_named(const std::string& name) {
     return FuzzTarget::Detect;
 }
 
-// What the rest of the program relies on after a load: counts in step, no empty partial, finite values (the
-// last left out for the LISP reader, which converts words the C library's lenient way, "inf" and "nan" included).
-inline std::string table_fault(bool finite = true) {
+// What the rest of the program relies on after a load: counts in step, no empty partial, finite values.
+inline std::string table_fault() {
     if (partials < 0 || static_cast<std::size_t>(partials) != parray.size()) return "partials != parray.size()";
     std::size_t n = static_cast<std::size_t>(partials);
     if (npoints.size() < n || xarray.size() < n) return "a side array holds fewer than partials entries";
@@ -42,8 +41,8 @@ inline std::string table_fault(bool finite = true) {
         if (parray[i].empty()) return "partial " + std::to_string(i) + " has no breakpoints";
         if (static_cast<std::size_t>(npoints[i]) != parray[i].size()) return "npoints disagrees with parray";
         for (const Breakpoint& b : parray[i])
-            if (finite && (!std::isfinite(b.time) || !std::isfinite(b.freq) || !std::isfinite(b.amp) ||
-                           !std::isfinite(b.phase) || !std::isfinite(b.logfreq)))
+            if (!std::isfinite(b.time) || !std::isfinite(b.freq) || !std::isfinite(b.amp) ||
+                !std::isfinite(b.phase) || !std::isfinite(b.logfreq))
                 return "partial " + std::to_string(i) + " holds NaN or infinity";
     }
     return "";
@@ -58,10 +57,9 @@ struct NullBuf : std::streambuf {
 
 // Resets the program's state, runs `read` (which returns a reader status) and, when it succeeded, the
 // evaluation the start-up runs next; returns the table fault, if any.
-// `strict`: a failed read must leave the table empty and values must be finite. The LISP reader is held to less:
-// its failures end the program at once, so what it leaves behind is never seen, and it keeps C's conversions.
+// A failed read must leave the table empty; a good one, values that are finite.
 template <class Read>
-std::string run_and_check(Read read, bool strict = true) {
+std::string run_and_check(Read read) {
     reset_table();
     reset_settings();
     t_frames = 0;
@@ -72,16 +70,16 @@ std::string run_and_check(Read read, bool strict = true) {
         status = -1;
     }
     if (status != 0) {
-        if (strict && partials != 0) return "a failed read left partials in the table";
+        if (partials != 0) return "a failed read left partials in the table";
         return "";
     }
-    if (std::string f = table_fault(strict); !f.empty()) return "after reading: " + f;
+    if (std::string f = table_fault(); !f.empty()) return "after reading: " + f;
     try {
         evaluate_table();
     } catch (const ExitRequest&) {
         return "";  // the empty table ends the program
     }
-    if (std::string f = table_fault(strict); !f.empty()) return "after evaluation: " + f;
+    if (std::string f = table_fault(); !f.empty()) return "after evaluation: " + f;
     return "";
 }
 
@@ -121,7 +119,7 @@ inline std::string run_reader_on(FuzzTarget target, const std::uint8_t* data, st
             detect_filetype(ts);
             break;
         case FuzzTarget::Lisp:
-            fault = fuzz_detail::run_and_check(with_debug([&] { return read_lisp_file(ts) < 0 ? 1 : 0; }), false);
+            fault = fuzz_detail::run_and_check(with_debug([&] { return read_lisp_file(ts) < 0 ? 1 : 0; }));
             break;
         case FuzzTarget::SpearPartials:
             fault = fuzz_detail::run_and_check(with_debug([&] { return read_spear_partials(ts); }));

@@ -117,7 +117,10 @@ TEST_F(Lisp, BlockCounts) {
         {"( PARTIALS 2 ( POINTS 0 ) ( POINTS 1 0 1 1 ) )", 0, 0},
         // the closing parenthesis of a block missing: the next "(" is taken as read
         {"( PARTIALS 2 ( POINTS 2 0 1 1 1 1 1 ( POINTS 2 0 1 1 1 1 1 ) )", 0, 2},
-            // a huge declared count does not allocate for it
+            // numbers beyond what a float holds, or not numbers at all: corrupt, not infinity or NaN in the table
+        {"( PARTIALS 1 ( POINTS 2 0 1e999 -10 0.1 100 -10 ) )", -1, 0},
+        {"( PARTIALS 1 ( POINTS 2 0 100 nan 0.1 100 -10 ) )", -1, 0},
+        // a huge declared count does not allocate for it
         {"( PARTIALS 2000000000 ( POINTS 2 0 1 1 1 1 1 ) )", 0, 1},
     };
     for (const auto& c : cases) {
@@ -127,6 +130,7 @@ TEST_F(Lisp, BlockCounts) {
         std::string out = printed();
         if (c.result < 0) {
             EXPECT_NE(out.find("Error: Analysis file corrupt! Exiting...\n"), std::string::npos) << c.text;
+            EXPECT_EQ(partials, 0) << c.text;
             continue;
         }
         EXPECT_EQ(partials, c.partials) << c.text;
