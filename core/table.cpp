@@ -322,6 +322,11 @@ void print_by_ref() {
     }
 }
 
+void reserve_partials() {
+    parray.assign(static_cast<std::size_t>(std::max(partials, 0)), {});
+    for (int i = 0; i < partials; ++i) parray[i].reserve(static_cast<std::size_t>(std::max(npoints[i], 0)));
+}
+
 void grow_side_arrays() {
     std::size_t need = static_cast<std::size_t>(std::max(partials, 0));
     std::size_t grown = need + kSpareEntries;

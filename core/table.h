@@ -118,6 +118,8 @@ float linear_interpol_al(int b, int p, int q);
 float linear_interpolation(float x, float x1, float x0, float y1, float y0);
 void print_by_ref();
 
+// Makes `partials` empty partials with room for npoints[i] breakpoints each, for a reader to append to.
+void reserve_partials();
 // Grows the side arrays so that each holds at least `partials` entries (plus the spare entries when it grows).
 void grow_side_arrays();
 // Appends a partial with the given breakpoints, keeping npoints and the side arrays in step.

@@ -55,10 +55,7 @@ double whole_points(double x) {
 }
 
 int fail() {
-    partials = 0;
-    parray.clear();
-    npoints.clear();
-    xarray.clear();
+    reset_table();
     return -1;
 }
 

@@ -135,18 +135,10 @@ auto any_frame = [](std::string_view) { return true; };
 
 // A failed read leaves the table empty, so nothing half built survives it.
 int fail() {
-    partials = 0;
-    parray.clear();
-    npoints.clear();
-    xarray.clear();
+    reset_table();
     return -1;
 }
 
-// Room for each track's breakpoints; the import appends them, so a track's size is its fill count.
-void allocate_breakpoints() {
-    parray.assign(static_cast<std::size_t>(partials), {});
-    for (int i = 0; i < partials; ++i) parray[i].reserve(static_cast<std::size_t>(npoints[i]));
-}
 
 // The fundamental has no level in the file: it is given unit amplitude, 0 dB, as a single partial that the
 // synthesis normalises anyway.
@@ -346,7 +338,7 @@ int read_sdif_tracks(const TokenStream& ts, int type) {
     npoints.assign(room, 0);
     xarray.assign(room, XEntry{});
     if (revisit_sdiffile(ts, type) < 0) return fail();
-    allocate_breakpoints();
+    reserve_partials();
     if (import_sdiffile(ts, type) < 0) return fail();
     check_import_sanity();
     // Load-time indices follow the compacted table.
@@ -362,7 +354,7 @@ int read_sdif_fundamental(const TokenStream& ts) {
     xarray.assign(1 + kSpareEntries, XEntry{});
     if (revisit_sdiffile(ts, kTypeSdifFq0) < 0) return fail();
     con.printf("PARTIAL # %d   %d POINTS\n", 0, npoints[0]);
-    allocate_breakpoints();
+    reserve_partials();
     if (import_sdiffile(ts, kTypeSdifFq0) < 0) return fail();
     if (npoints[0] <= 0) check_import_sanity();  // a file without a single fundamental value
     for (int i = 0; i < partials; ++i)

@@ -69,18 +69,10 @@ std::size_t room_for(int declared, std::size_t bound) {
 
 // A failed read leaves the table empty, so nothing half built survives it.
 int fail() {
-    partials = 0;
-    parray.clear();
-    npoints.clear();
-    xarray.clear();
+    reset_table();
     return -1;
 }
 
-// Room for each partial's breakpoints, filled in order by the import.
-void allocate_breakpoints() {
-    parray.assign(static_cast<std::size_t>(partials), {});
-    for (int i = 0; i < partials; ++i) parray[i].reserve(static_cast<std::size_t>(npoints[i]));
-}
 
 // SPEAR writes no partial without points, but a damaged file may hold some: they go the way of empty SDIF
 // tracks. Then every partial's load-time index is its position.
@@ -208,7 +200,7 @@ int read_spear_partials(const TokenStream& ts) {
         return fail();
     }
     con.line("SPEAR file OK");
-    allocate_breakpoints();
+    reserve_partials();
     if (import_spearfile(ts) < 0) return fail();
     finish_table();
     return 0;
@@ -325,7 +317,7 @@ int read_spear_frames(const TokenStream& ts) {
     if (dbp)
         for (int i = 0; i < partials; ++i) con.printf("Partial: #%d:\t%d points\n", i, npoints[i]);
     con.line("SPEAR frames file OK");
-    allocate_breakpoints();
+    reserve_partials();
     if (import_spearrffile(ts) < 0) return fail();
     finish_table();
     return 0;

@@ -1,11 +1,12 @@
-// libFuzzer entry point: the interactive reader (file, NUL, typed answers) on arbitrary bytes.
+// libFuzzer entry point: detection or one reader (named by FUZZ_TARGET at build time) on arbitrary bytes.
 #include <cstdio>
 #include <cstdlib>
 
 #include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string fault = run_reader_on(fuzz_target_named("interactive"), data, size);
+    static const FuzzTarget target = fuzz_target_named(FUZZ_TARGET);
+    std::string fault = run_reader_on(target, data, size);
     if (!fault.empty()) {
         std::fprintf(stderr, "table fault: %s\n", fault.c_str());
         std::abort();
