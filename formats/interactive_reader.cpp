@@ -267,9 +267,11 @@ int read_interactive_file(const TokenStream& ts) {
     for (int k = 0; k < partials; ++k) {
         const PartialDescription& d = used[k];
         int n = npoints[k];
-        // Breakpoints later than the partial's duration are left out, so its times keep ascending; a
-        // thousandth of a step absorbs the rounding of j * step at the last one that fits.
-        if (with_d) n = static_cast<int>(std::min<double>(n, std::floor(d.dur / step + 1e-3) + 1));
+        // A description's own letters decide its times and its decay. Breakpoints later than its duration
+        // are left out, so its times keep ascending; a thousandth of a step absorbs the rounding of j * step at
+        // the last one that fits.
+        const bool own_d = has(d.tag, 'd');
+        if (own_d) n = static_cast<int>(std::min<double>(n, std::floor(d.dur / step + 1e-3) + 1));
         npoints[k] = n;
         xarray[k] = XEntry{k, 0};
         auto& bps = parray[k];
@@ -282,7 +284,7 @@ int read_interactive_file(const TokenStream& ts) {
             if (b.freq < minfreq) minfreq = b.freq;
             if (b.freq > maxfreq) maxfreq = b.freq;
             float a;
-            if (R < 0 && with_d) a = base - (base + 100) * static_cast<float>(j) / static_cast<float>(n);
+            if (R < 0 && own_d) a = base - (base + 100) * static_cast<float>(j) / static_cast<float>(n);
             else a = base - static_cast<float>(j) * R * step;
             if (j == 0) a -= 6;
             else if (j == n - 2 && a > -72) a = -72;

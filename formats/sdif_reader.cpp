@@ -59,7 +59,7 @@ bool read_header_count(std::string_view w, std::size_t per, std::size_t room, in
 // One row of a matrix: its first (up to four) words; the rest of a wider row is read past.
 struct Row {
     std::string_view cell[4];
-    int cols;
+    int rows, cols;
 };
 
 // Walks the frames of signature `sig` from the cursor, the way all three passes do. Each frame of that
@@ -104,6 +104,7 @@ WalkEnd walk_frames(TokenCursor& c, std::string_view sig, int min_cols, Frame fr
                 return WalkEnd::Broken;
             }
             Row r;
+            r.rows = rows;
             r.cols = cols;
             int used = std::min(cols, 4);
             for (int i = 0; i < rows; ++i) {
@@ -155,7 +156,7 @@ int visit_sdiffile(const TokenStream& ts, int type) {
     std::vector<std::int32_t> counts;
     bool saw_sdfc = false;
     WalkEnd end = walk_tracks(c, type, any_frame, [&](const Row& r, int i) {
-        if (dbp && i == 0) con.printf("NUM = %d\n", r.cols);
+        if (dbp && i == 0) con.printf("NUM = %d\n", r.rows);
         int index = track_index(r.cell[0]);
         if (dbp) con.printf("PART: %d\n", index);
         if (index <= 0) return false;
@@ -317,16 +318,11 @@ void sdif_end_treatment() {
             else if (b.freq > 22050) b.freq = 22050;
             if (b.freq > maxfreq) maxfreq = b.freq;
             if (b.freq < minfreq) minfreq = b.freq;
-            // The position decides first, as in the LISP reader: the next-to-last point (the first of a
-            // two-point track) is only ever lowered by 36 dB, the last only ever silenced, the first otherwise
-            // lowered by 6 dB.
-            if (j == n - 2) {
-                if (b.amp > -64) b.amp -= 36;
-            } else if (j == n - 1) {
-                if (b.amp > -140) b.amp = -140;
-            } else if (j == 0) {
-                b.amp -= 6;
-            }
+            // Position and level together, in this order: a next-to-last point already at -64 dB or below, or
+            // a last point already silent, is left to the first point's rule (the first of a short track).
+            if (j == n - 2 && b.amp > -64) b.amp -= 36;
+            else if (j == n - 1 && b.amp > -140) b.amp = -140;
+            else if (j == 0) b.amp -= 6;
         }
     }
 }

@@ -162,7 +162,7 @@ int import_spearfile(const TokenStream& ts) {
     for (int i = 0; i < partials; ++i) {
         std::string_view index = c.next();
         std::string_view count = c.next();
-        if (dbp) {
+        if (dwbg) {
             print_word("#%.*s: ", index);
             print_word("%.*s\n", count);
         }

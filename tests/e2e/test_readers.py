@@ -98,9 +98,9 @@ def sdif_tracks(words, sig):
         for j, (t, fr, a) in enumerate(tracks[k]):
             fr = min(max(fr, 4.0), 22050.0)
             hi, lo = max(hi, fr), min(lo, fr)
-            if j == n - 2:
-                a = f32(a - 36) if a > -64 else a
-            elif j == n - 1:
+            if j == n - 2 and a > -64:
+                a = f32(a - 36)
+            elif j == n - 1 and a > -140:
                 a = -140.0
             elif j == 0:
                 a = f32(a - 6)

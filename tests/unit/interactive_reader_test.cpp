@@ -74,6 +74,20 @@ TEST_F(InteractiveTest, DurationsAndLinearAmplitudesAreScaled) {
         for (std::size_t j = 1; j < parray[k].size(); ++j) EXPECT_GE(parray[k][j].time, parray[k][j - 1].time);
 }
 
+// The first description decides how counts are made; each description's own letters decide its times and
+// decay. The second here was given two frequencies and no duration: three points from the start, rising.
+TEST_F(InteractiveTest, EachDescriptionsLettersDecideItsTimesAndDecay) {
+    type("y\nfd\nf\nd\nf\nf\n1 10 -20 -1\n");
+    ASSERT_EQ(read_interactive_file(tokenize_text("220 0.5 330 440")), 0) << said();
+    ASSERT_EQ(partials, 2);
+    ASSERT_EQ(parray[0].size(), 11u);
+    ASSERT_EQ(parray[1].size(), 3u);
+    EXPECT_FLOAT_EQ(parray[1][0].freq, 440.0f);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(parray[1][j].time, 0.1f * j, 1e-6) << j;
+    EXPECT_FLOAT_EQ(parray[1][0].amp, -26.0f);
+    EXPECT_NEAR(parray[0][1].amp, -20.0f - 80.0f / 11, 1e-4);
+}
+
 TEST_F(InteractiveTest, DecayRules) {
     const struct {
         const char* name;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "formats/detect.h"
 #include "formats/sdif_reader.h"
@@ -98,6 +99,42 @@ TEST_F(SdifTest, EndTreatmentShapesAndClamps) {
     EXPECT_FLOAT_EQ(maxfreq, 22050.0f);
     EXPECT_FLOAT_EQ(minfreq, 4.0f);
     EXPECT_NEAR(maxamp, -20.0f, 1e-4);  // raised before the end treatment
+}
+
+// The level tests go with the position: a point that its position's rule leaves alone may still be the first.
+TEST_F(SdifTest, EndTreatmentTestsPositionAndLevelTogether) {
+    const struct {
+        std::vector<float> before, after;
+    } cases[] = {
+        {{-20, -20, -20}, {-26, -56, -140}},
+        {{-20, -20}, {-56, -140}},
+        {{-70, -20}, {-76, -140}},      // next-to-last already quiet: the first point's 6 dB
+        {{-70, -70, -20}, {-76, -70, -140}},
+        {{-20}, {-140}},
+        {{-140}, {-146}},               // the last already silent: the first point's 6 dB
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        std::vector<Breakpoint> bps;
+        for (float a : c.before) bps.push_back(Breakpoint{0.1f * bps.size(), 100, a, 0, 0, 0});
+        parray.assign(1, bps);
+        partials = 1;
+        sdif_end_treatment();
+        ASSERT_EQ(parray[0].size(), c.after.size());
+        for (std::size_t j = 0; j < c.after.size(); ++j)
+            EXPECT_FLOAT_EQ(parray[0][j].amp, c.after[j]) << c.before.size() << " points, " << j;
+    }
+}
+
+TEST_F(SdifTest, DebugPrintingShowsTheRowsOfEachMatrix) {
+    dbp = 1;
+    std::string file = sdif("SinusoidalTracks", frame("1TRC", "0", 2, "1 100 0.5 0 2 200 0.5 0") +
+                                                    frame("1TRC", "1", 3, "1 101 0.5 0 2 201 0.5 0 3 301 0.5 0"));
+    ASSERT_EQ(visit_sdiffile(tokenize_text(file), kTypeSdifTrc), kTypeSdifTrc);
+    EXPECT_TRUE(said_line("NUM = 2"));
+    EXPECT_TRUE(said_line("NUM = 3"));
+    EXPECT_FALSE(said_line("NUM = 4"));
+    EXPECT_TRUE(said_line("PART: 3"));
 }
 
 TEST_F(SdifTest, AZeroTrackIndexEndsTheReadingKeepingWhatCameBefore) {

@@ -51,6 +51,26 @@ TEST_F(SpearPartialsTest, ReadsWithOrWithoutTheOptionalHeaderWords) {
     }
 }
 
+// Each partial's "#index: count" line comes once from the second pass with debug printing (d) and once from the
+// import in debug mode (w).
+TEST_F(SpearPartialsTest, PartialLinesFollowTheirDebugFlags) {
+    const struct {
+        int w, d, lines;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 2}};
+    for (const auto& c : cases) {
+        SetUp();
+        out.str("");
+        dwbg = c.w;
+        dbp = c.d;
+        ASSERT_EQ(read_spear_partials(tokenize_text(kPartialsHeader + kPartialsBody)), 0);
+        std::string text = said();
+        int found = 0;
+        for (std::size_t at = text.find("\n#7: 3\n"); at != std::string::npos; at = text.find("\n#7: 3\n", at + 1))
+            ++found;
+        EXPECT_EQ(found, c.lines) << "w " << c.w << " d " << c.d << "\n" << text;
+    }
+}
+
 TEST_F(SpearPartialsTest, DropsPartialsWithoutPointsWithTheSanityMessages) {
     std::string file = "par-text-partials-format partials-count 3 partials-data "
                        "0 1 0 0 0.1 100 0.5  1 0 0 0  2 1 0 0 0.2 300 0.5";
