@@ -246,6 +246,7 @@ TEST_F(Selection, PickMoves) {
         {"Shift+Right widens", true, 1, {0, 3, 0, 2, 2}, {0, 4, 0, 2, 2}},
         {"Alt+Right moves register 2 onto 1", true, 2, {0, 3, 0, 2, 2}, {0, 3, -1, -1, 1}},
         {"Alt+Left moves register 1 onto 2", false, 2, {0, 3, 0, 2, 2}, {0, 2, 0, 2, 2}},
+        {"register 2 that cannot move keeps both picks", false, 1, {0, 0, 0, 0, 2}, {0, 0, 0, 0, 2}},
         {"registers outside the table stay", true, 0, {7, 1, 0, 9, 2}, {7, 1, 0, 9, 2}},
         {"negative registers stay", false, 0, {-1, -1, -5, 3, 2}, {-1, -1, -5, 3, 2}},
         {"no pick, no move", true, 0, {0, 1, -1, -1, 0}, {0, 1, -1, -1, 0}},

@@ -363,16 +363,20 @@ TEST_F(Structural, SideArraysGrowWithTheTable) {
 }
 
 TEST_F(Structural, AnEditClearsTheSelectionInTheFlatView) {
-    load({steady(6, 0, 0.1f, 300), steady(6, 0, 0.1f, 400)});
+    load({steady(3, 0, 0.1f, 300), steady(6, 0, 0.1f, 400)});
     parray[1][0].selected = 1;
+    peval[1].selected = 1;
     selected = 1;
     foundSubscriptions[0] = 0;
-    foundSubscriptions[1] = 3;
+    foundSubscriptions[1] = 2;
     foundSubscriptions[4] = 1;
-    remove3d(0, 3, 0);
-    EXPECT_EQ(parray[1][0].selected, 0);
+    remove3d(0, 2, 0);  // the whole partial goes; the marked one moves down
+    ASSERT_EQ(partials, 1);
+    EXPECT_EQ(parray[0][0].selected, 0);
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(foundSubscriptions[0], -1);
+    // Also the record the table no longer uses, which the next appended partial would take over.
+    for (const auto& e : peval) EXPECT_EQ(e.selected, 0);
 }
 
 }  // namespace
