@@ -139,6 +139,7 @@ TEST_F(Selection, GlobalFlagsOfTheExtensions) {
         c.command();
         EXPECT_EQ(found, c.found) << c.name;
         EXPECT_EQ(selected, c.selected) << c.name;
+        EXPECT_EQ(sweepSelect, 0) << c.name;
     }
 }
 
@@ -275,6 +276,9 @@ TEST_F(Selection, SelectNoneClearsFlagsOnlyInTheFlatView) {
     selected = 1;
     sweepSelect = 1;
     found = 1;
+    numfound = 1;
+    directSelect = 1;
+    selecting = 1;
     method = 4;
     gShowMethod = 1;
     foundSubscriptions[0] = 0;
@@ -284,6 +288,8 @@ TEST_F(Selection, SelectNoneClearsFlagsOnlyInTheFlatView) {
     EXPECT_EQ(flags(0), "11000");
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(found, 1);
+    EXPECT_EQ(numfound, 1);
+    EXPECT_EQ(directSelect, 1);
     EXPECT_EQ(foundSubscriptions[4], 1);
     EXPECT_EQ(sweepSelect, 0);
     EXPECT_EQ(method, 0);
@@ -295,6 +301,9 @@ TEST_F(Selection, SelectNoneClearsFlagsOnlyInTheFlatView) {
     EXPECT_EQ(peval[0].selected, 0);
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(found, 0);
+    EXPECT_EQ(numfound, 0);
+    EXPECT_EQ(directSelect, 0);
+    EXPECT_EQ(selecting, 0);
     EXPECT_EQ(foundSubscriptions[0], -1);
     EXPECT_EQ(foundSubscriptions[4], 0);
 }
