@@ -33,7 +33,9 @@ int match(const Points& bps, int from, float t, double tol, int none) {
 }
 
 // One merged breakpoint from a matched pair: mean time, the amplitude of the phasor sum, and F0 corrected by the
-// sum's phase over the time. At time 0 the correction is undefined and the breakpoint keeps F0.
+// sum's phase over the time. At time 0 the correction is undefined, and close to 0 it can reach F0 itself and
+// give 0 Hz or less, which no partial can hold (the frequency range and log axis would break): in both cases
+// the breakpoint keeps F0.
 Breakpoint merge_pair(const Breakpoint& p, const Breakpoint& q, float f0) {
     Breakpoint r;
     r.time = (p.time + q.time) * 0.5f;
@@ -47,7 +49,7 @@ Breakpoint merge_pair(const Breakpoint& p, const Breakpoint& q, float f0) {
     r.freq = f0;
     if (r.time != 0) {
         float f = f0 - angle / r.time;
-        if (std::isfinite(f)) r.freq = f;
+        if (std::isfinite(f) && f > 0) r.freq = f;
     }
     return r;
 }

@@ -71,15 +71,18 @@ bool can_move(int r, int step) {
     return k >= 0 && k < n && to >= 0 && to < n;
 }
 
-void move_register(int r, int step) {
-    if (can_move(r, step)) foundSubscriptions[2 * r + 1] += step;
+// Steps register r when it can; true when it moved.
+bool move_register(int r, int step) {
+    if (!can_move(r, step)) return false;
+    foundSubscriptions[2 * r + 1] += step;
+    return true;
 }
 
 // Moves the registers as chosen; when register 2 moved onto register 1 it is emptied and one pick remains.
+// Register 1 moving onto register 2 keeps both picks.
 void move_picks(bool first, bool second, int step) {
     if (first) move_register(0, step);
-    if (!second) return;
-    move_register(1, step);
+    if (!second || !move_register(1, step)) return;
     if (foundSubscriptions[0] == foundSubscriptions[2] && foundSubscriptions[1] == foundSubscriptions[3]) {
         foundSubscriptions[2] = foundSubscriptions[3] = -1;
         foundSubscriptions[4] = 1;

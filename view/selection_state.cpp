@@ -24,9 +24,9 @@ void reset_selection_state() {
 
 void deselect_all() {
     if (!flat) return;
-    for (int i = 0; i < partials; ++i) {
-        if (i < static_cast<int>(peval.size())) peval[i].selected = 0;
-        for (auto& b : parray[i]) b.selected = 0;
-    }
+    // The spare records too: a partial appended later takes one over and must not arrive marked.
+    for (auto& e : peval) e.selected = 0;
+    for (auto& bps : parray)
+        for (auto& b : bps) b.selected = 0;
     selection = SelectionState{};
 }

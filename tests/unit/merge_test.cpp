@@ -134,21 +134,35 @@ TEST_F(Merge, SameStartWithNeitherInsideChangesNothing) {
     EXPECT_TRUE(same(before));
 }
 
-TEST_F(Merge, BreakpointAtTimeZeroKeepsTheBaseFrequency) {
-    auto a = steady(6, 0, 0.1f, 200);
-    a[0].phase = 1.0f;
-    auto c = steady(3, 0, 0.1f, 220);
-    c[0].phase = 2.5f;
-    // c lies at the start of a: the merged first breakpoint sits at time 0.
-    load({a, c});
-    mark(0);
-    mark(1);
-    merge3d();
-    ASSERT_EQ(partials, 1);
-    EXPECT_EQ(parray[0][0].time, 0);
-    EXPECT_EQ(parray[0][0].freq, 200);  // F0: Two's first frequency, since One matched from its start
-    EXPECT_TRUE(std::isfinite(parray[0][1].freq));
-    EXPECT_STREQ(check_table(), "");
+TEST_F(Merge, EarlyBreakpointsKeepTheBaseFrequencyWhereTheCorrectionFails) {
+    struct Case {
+        const char* name;
+        float start, freq_short, phase_long, phase_short;
+    };
+    const Case cases[] = {
+        // The correction divides by the merged time.
+        {"at time 0", 0, 220, 1.0f, 2.5f},
+        // 1.5 rad over 10 ms would take 150 Hz off 100 Hz.
+        {"below 0 Hz just after 0", 0.01f, 100, 0, 3.0f},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        auto a = steady(6, c.start, 0.1f, c.start > 0 ? 100 : 200);
+        a[0].phase = c.phase_long;
+        auto s = steady(3, c.start, 0.1f, c.freq_short);
+        s[0].phase = c.phase_short;
+        // The short partial lies at the start of the long one: the merged first breakpoint sits at the start.
+        load({a, s});
+        mark(0);
+        mark(1);
+        merge3d();
+        ASSERT_EQ(partials, 1) << c.name;
+        EXPECT_EQ(parray[0][0].time, c.start) << c.name;
+        EXPECT_EQ(parray[0][0].freq, a[0].freq) << c.name;  // F0: Two's first, since One matched from its start
+        EXPECT_TRUE(std::isfinite(parray[0][1].freq)) << c.name;
+        EXPECT_GT(minfreq, 0) << c.name;
+        EXPECT_STREQ(check_table(), "") << c.name;
+    }
 }
 
 TEST_F(Merge, AResultOutOfTimeOrderIsRefused) {

@@ -139,6 +139,7 @@ TEST_F(Selection, GlobalFlagsOfTheExtensions) {
         c.command();
         EXPECT_EQ(found, c.found) << c.name;
         EXPECT_EQ(selected, c.selected) << c.name;
+        EXPECT_EQ(sweepSelect, 0) << c.name;
     }
 }
 
@@ -246,6 +247,7 @@ TEST_F(Selection, PickMoves) {
         {"Shift+Right widens", true, 1, {0, 3, 0, 2, 2}, {0, 4, 0, 2, 2}},
         {"Alt+Right moves register 2 onto 1", true, 2, {0, 3, 0, 2, 2}, {0, 3, -1, -1, 1}},
         {"Alt+Left moves register 1 onto 2", false, 2, {0, 3, 0, 2, 2}, {0, 2, 0, 2, 2}},
+        {"register 2 that cannot move keeps both picks", false, 1, {0, 0, 0, 0, 2}, {0, 0, 0, 0, 2}},
         {"registers outside the table stay", true, 0, {7, 1, 0, 9, 2}, {7, 1, 0, 9, 2}},
         {"negative registers stay", false, 0, {-1, -1, -5, 3, 2}, {-1, -1, -5, 3, 2}},
         {"no pick, no move", true, 0, {0, 1, -1, -1, 0}, {0, 1, -1, -1, 0}},
@@ -274,6 +276,9 @@ TEST_F(Selection, SelectNoneClearsFlagsOnlyInTheFlatView) {
     selected = 1;
     sweepSelect = 1;
     found = 1;
+    numfound = 1;
+    directSelect = 1;
+    selecting = 1;
     method = 4;
     gShowMethod = 1;
     foundSubscriptions[0] = 0;
@@ -283,6 +288,8 @@ TEST_F(Selection, SelectNoneClearsFlagsOnlyInTheFlatView) {
     EXPECT_EQ(flags(0), "11000");
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(found, 1);
+    EXPECT_EQ(numfound, 1);
+    EXPECT_EQ(directSelect, 1);
     EXPECT_EQ(foundSubscriptions[4], 1);
     EXPECT_EQ(sweepSelect, 0);
     EXPECT_EQ(method, 0);
@@ -294,6 +301,9 @@ TEST_F(Selection, SelectNoneClearsFlagsOnlyInTheFlatView) {
     EXPECT_EQ(peval[0].selected, 0);
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(found, 0);
+    EXPECT_EQ(numfound, 0);
+    EXPECT_EQ(directSelect, 0);
+    EXPECT_EQ(selecting, 0);
     EXPECT_EQ(foundSubscriptions[0], -1);
     EXPECT_EQ(foundSubscriptions[4], 0);
 }

@@ -151,6 +151,33 @@ TEST_F(Structural, VerboseRemovalNamesEachMove) {
               "Compacting partial #    0\nCompacting partial #    1\n");
 }
 
+TEST_F(Structural, DiagnosticLinesFollowTheirOptions) {
+    struct Case {
+        const char* name;
+        std::int32_t* option;
+        bool thepoint, split, d;  // "thepoint = ", "Split3d", "\nd = " printed
+    };
+    const Case cases[] = {
+        {"none", nullptr, false, false, false},
+        {"verbose", &verbose, true, false, false},
+        {"debug mode", &dwbg, false, false, false},
+        {"debug printing", &dbp, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.option) *c.option = 1;
+        load({steady(5, 0, 0.1f, 300), steady(5, 0, 0.1f, 400)});
+        remove3d(1, 1, 0);
+        split3d(1, 1, 1, 2, 2);
+        parray[0][0].selected = 1;
+        remove3d(-1, -1, 1);
+        std::string text = console();
+        EXPECT_EQ(text.find("thepoint = 1\n") != std::string::npos, c.thepoint) << c.name << text;
+        EXPECT_EQ(text.find("Split3d\n") != std::string::npos, c.split) << c.name << text;
+        EXPECT_EQ(text.find("\nd = 0\n") != std::string::npos, c.d) << c.name << text;
+    }
+}
+
 TEST_F(Structural, SplitTenPointsBetweenFourAndFive) {
     auto p = continued(steady(10, 0.1f, 0.1f, 440, -20));
     load({p, steady(3, 0, 0.1f, 220)});
@@ -363,16 +390,20 @@ TEST_F(Structural, SideArraysGrowWithTheTable) {
 }
 
 TEST_F(Structural, AnEditClearsTheSelectionInTheFlatView) {
-    load({steady(6, 0, 0.1f, 300), steady(6, 0, 0.1f, 400)});
+    load({steady(3, 0, 0.1f, 300), steady(6, 0, 0.1f, 400)});
     parray[1][0].selected = 1;
+    peval[1].selected = 1;
     selected = 1;
     foundSubscriptions[0] = 0;
-    foundSubscriptions[1] = 3;
+    foundSubscriptions[1] = 2;
     foundSubscriptions[4] = 1;
-    remove3d(0, 3, 0);
-    EXPECT_EQ(parray[1][0].selected, 0);
+    remove3d(0, 2, 0);  // the whole partial goes; the marked one moves down
+    ASSERT_EQ(partials, 1);
+    EXPECT_EQ(parray[0][0].selected, 0);
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(foundSubscriptions[0], -1);
+    // Also the record the table no longer uses, which the next appended partial would take over.
+    for (const auto& e : peval) EXPECT_EQ(e.selected, 0);
 }
 
 }  // namespace
