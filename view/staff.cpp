@@ -66,10 +66,11 @@ void quad_triangles(DrawList& out, const Placement& at, float ax0, float ay0, fl
     at.put(out, ax1, ay1);
 }
 
+// A table of one frequency has no log range: 1 divides instead, so the clefs stay finite.
 float staff_height(float f) {
     if (!logpos) return f / maxfreq;
-    return static_cast<float>(std::log2(static_cast<double>(f) / minfreq) /
-                              std::log2(static_cast<double>(maxfreq) / minfreq));
+    double range = std::log2(static_cast<double>(maxfreq) / minfreq);
+    return static_cast<float>(std::log2(static_cast<double>(f) / minfreq) / (range > 0 ? range : 1.0));
 }
 
 }  // namespace
@@ -123,17 +124,20 @@ void build_staff(DrawList& out) {
     make_et_staff(&reference, lines);
     make_fs(&reference, &fsharp);
     if (gShowStaff != 1) return;
+    // Without a positive lowest frequency nothing has a height on the logarithmic axis.
     out.begin(Prim::lines, Item::staff);
     for (float f : lines) {
         if (!(f < maxfreq)) continue;
         if (logpos && !(f > minfreq)) continue;
         float y = staff_height(f);
+        if (!std::isfinite(y)) continue;
         out.vertex(0, y, 0, kR, kG, kB, kA);
         out.vertex(1, y, 0, kR, kG, kB, kA);
     }
     out.end();
     if (logpos && gShowClef == 1) {
-        bass_clef(out, 0, staff_height(lines[3]));
-        treble_clef(out, 0, staff_height(fsharp));
+        float bass = staff_height(lines[3]), treble = staff_height(fsharp);
+        if (std::isfinite(bass)) bass_clef(out, 0, bass);
+        if (std::isfinite(treble)) treble_clef(out, 0, treble);
     }
 }

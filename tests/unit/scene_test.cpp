@@ -236,6 +236,28 @@ TEST_F(SceneTest, StaffLinesWithinTheRange) {
     EXPECT_TRUE(runs_of(build(), Item::treble_clef).empty());
 }
 
+// One frequency throughout leaves no log range (1 divides instead); a lowest frequency of 0 Hz leaves no
+// height at all. Either way nothing drawn may lie at an infinite or undefined place.
+TEST_F(SceneTest, StaffAndClefsFiniteWithoutALogRange) {
+    struct Case {
+        float lo, hi;
+        bool clefs;
+    };
+    for (const Case& c : {Case{440, 440, true}, Case{0, 500, false}}) {
+        reset_all_state();
+        append_partial({bp(0, c.lo, -10), bp(1, c.hi, -20)});
+        evaluate_ranges();
+        logpos = 1;
+        gShowStaff = 1;
+        gShowClef = 1;
+        DrawList list = build();
+        for (const auto& v : list.verts) EXPECT_TRUE(std::isfinite(v.y)) << c.lo;
+        EXPECT_EQ(!runs_of(list, Item::bass_clef).empty(), c.clefs) << c.lo;
+        EXPECT_EQ(!runs_of(list, Item::treble_clef).empty(), c.clefs) << c.lo;
+        EXPECT_TRUE(runs_of(list, Item::staff).empty()) << c.lo;
+    }
+}
+
 TEST_F(SceneTest, ClefsAnchoredOnTheirLines) {
     append_partial({bp(0, 80, -10), bp(1, 1000, -20)});
     evaluate_ranges();
