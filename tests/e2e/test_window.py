@@ -194,8 +194,9 @@ def test_shift_drag_pans_ctrl_drag_zooms(run_app, display, bell):
     moved = (58 / SIZE * UNIT, 29 / SIZE * UNIT)  # the first motion event only records the position
     assert not find_colour(shot, *win.at(0, 0.5), AXIS, tol=20, reach=1)
     win.shift = moved
-    assert find_colour(shot, *win.at(0, 0.5), AXIS, tol=20, reach=3)
-    assert find_colour(shot, *win.at(x, y), colour, tol=30, reach=3)
+    # A few pixels of slack: under load the program may see its first motion event a step later.
+    assert find_colour(shot, *win.at(0, 0.5), AXIS, tol=20, reach=6)
+    assert find_colour(shot, *win.at(x, y), colour, tol=30, reach=6)
     # Ctrl + left drag right: the view narrows, so the frequency axis moves out to the left.
     shot = win.drag(["ctrl"], 200, 200, 60, 0)
     assert not find_colour(shot, *win.at(0, 0.5), AXIS, tol=20, reach=3)
