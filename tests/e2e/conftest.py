@@ -17,31 +17,24 @@ def data(name):
     return os.path.join(DATA, name)
 
 
-def _free_display():
-    for n in range(200, 400):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return n
-    raise RuntimeError("no free X display number")
-
-
 @pytest.fixture(scope="session")
 def display():
-    """A private Xvfb server for the whole test session; yields its DISPLAY value."""
-    for attempt in range(5):
-        n = _free_display()
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+    """A private Xvfb server for the whole test session; yields its DISPLAY value. Xvfb chooses a free display
+    number itself and reports it, so concurrent test runs never share a server."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as f:
+        while not number.endswith(b"\n"):
+            chunk = f.read(1)
+            if not chunk:
                 break
-            if proc.poll() is not None:
-                break
-            time.sleep(0.05)
-        if proc.poll() is None:
-            break
-    else:
+            number += chunk
+    if proc.poll() is not None or not number.strip():
         raise RuntimeError("Xvfb did not start")
-    yield f":{n}"
+    yield f":{number.strip().decode()}"
     proc.terminate()
     proc.wait(timeout=10)
 
