@@ -89,6 +89,14 @@ def finish(child, timeout=30):
     return child.before, status
 
 
+def confirm_closing(child, name):
+    """Answers the closing dialogue's confirmation; checks the closing line and exit status 1."""
+    child.send("y\n")
+    out, status = finish(child)
+    assert status == 1
+    assert f'Lumentrove> Closing "{name}" and exiting...' in out
+
+
 def window_ids(display, name):
     """Ids of the windows whose title matches name, through xdotool."""
     r = subprocess.run(["xdotool", "search", "--name", name], env={**os.environ, "DISPLAY": display},

@@ -10,7 +10,7 @@ import struct
 import pexpect
 import pytest
 
-from conftest import data, finish
+from conftest import confirm_closing, data, finish
 
 READY = "Current working folder is:"
 
@@ -194,10 +194,7 @@ def test_interactive_reading_declined_ends_with_the_closing_dialogue(run_app, wo
     child.expect_exact("Please confirm (y/n): ")
     child.send("n\n")
     child.expect_exact("Lumentrove> Please confirm (enter y): ")
-    child.send("y\n")
-    out, status = finish(child)
-    assert status == 1
-    assert 'Lumentrove> Closing "notes.txt" and exiting...' in out
+    confirm_closing(child, "notes.txt")
 
 
 @pytest.mark.parametrize("text,message", [

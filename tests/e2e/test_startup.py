@@ -5,7 +5,7 @@ import shutil
 import pexpect
 import pytest
 
-from conftest import data, finish, wait_for_window
+from conftest import confirm_closing, data, finish, wait_for_window
 
 USAGE = "\r\n".join([
     "",
@@ -130,10 +130,7 @@ def test_unrecognised_file_declined(run_app, workdir, text):
     child.expect_exact("Lumentrove> Close the file and exit?\r\nLumentrove> Please confirm (enter y): ")
     child.send("x\n")
     child.expect_exact("Lumentrove> Please confirm (enter y): ")
-    child.send("y\n")
-    out, status = finish(child)
-    assert status == 1
-    assert 'Lumentrove> Closing "notes.txt" and exiting...' in out
+    confirm_closing(child, "notes.txt")
 
 
 def test_list_without_valid_partials_ends_with_status_255(run_app, workdir):
