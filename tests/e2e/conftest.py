@@ -20,9 +20,10 @@ def data(name):
 @pytest.fixture(scope="session")
 def display():
     """A private Xvfb server for the whole test session; yields its DISPLAY value. Xvfb chooses a free display
-    number itself and reports it, so concurrent test runs never share a server."""
+    number itself and reports it, so concurrent test runs never share a server; -noreset keeps it from
+    resetting (and refusing connections meanwhile) each time the last program of a test has gone."""
     read_end, write_end = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
     os.close(write_end)
     number = b""

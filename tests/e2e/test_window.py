@@ -83,7 +83,12 @@ class Window:
     def __init__(self, display, child, title):
         self.display, self.child = display, child
         ids = wait_for_window(display, title)
-        assert ids, "the window did not appear"
+        if not ids:
+            try:
+                child.expect(pexpect.EOF, timeout=1)
+            except pexpect.TIMEOUT:
+                pass
+            raise AssertionError(f"the window did not appear; the program said:\n{child.before}")
         self.wid = ids[0]
         self.left, self.top = geometry(display, self.wid)
         self.shift = (0.0, 0.0)
