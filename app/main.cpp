@@ -7,7 +7,7 @@
 #include "core/startup.h"
 #include "core/table.h"
 #include "formats/load.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 #include "view/window.h"
 
 namespace {

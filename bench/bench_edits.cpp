@@ -10,7 +10,7 @@
 #include "edit/refresh.h"
 #include "edit/structural.h"
 #include "view/selection.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 
 namespace {
 

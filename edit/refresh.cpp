@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/table.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 
 static void refresh(bool phases) {
     grow_side_arrays();

@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "edit/refresh.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 
 namespace {
 

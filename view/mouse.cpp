@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "core/settings.h"
 #include "view/camera.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 #include "view/view_state.h"
 
 namespace {

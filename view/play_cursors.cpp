@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "view/scene.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 
 namespace {
 

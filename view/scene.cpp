@@ -5,7 +5,7 @@
 
 #include "core/play_display.h"
 #include "core/settings.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/table.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/play_display.h"
 #include "core/settings.h"
 #include "core/table.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 #include "view/view_state.h"
 #include "view/window.h"
 

@@ -9,7 +9,7 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "view/draw_list.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 #include "view/view_state.h"
 
 // Every global back to its start-up value; the table empty.

@@ -11,7 +11,7 @@
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/table.h"
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 
 // Binds the console to string streams and resets the table, the settings and the selection for each test.
 class ConsoleTest : public ::testing::Test {

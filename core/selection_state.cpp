@@ -1,5 +1,5 @@
 // Start-up values of the selection state.
-#include "view/selection_state.h"
+#include "core/selection_state.h"
 
 #include "core/settings.h"
 #include "core/table.h"
