@@ -26,7 +26,7 @@ void deselect_all() {
     if (!flat) return;
     // The spare records too: a partial appended later takes one over and must not arrive marked.
     for (auto& e : peval) e.selected = 0;
-    for (auto& bps : parray)
-        for (auto& b : bps) b.selected = 0;
+    for (auto& pts : parray)
+        for (auto& b : pts) b.selected = 0;
     selection = SelectionState{};
 }

@@ -54,8 +54,8 @@ float continue_phase(const Breakpoint& prev, float time) {
     return static_cast<float>(p * kTwoPi);
 }
 
-void continue_phases(std::vector<Breakpoint>& bps) {
-    for (std::size_t i = 1; i < bps.size(); ++i) bps[i].phase = continue_phase(bps[i - 1], bps[i].time);
+void continue_phases(std::vector<Breakpoint>& pts) {
+    for (std::size_t i = 1; i < pts.size(); ++i) pts[i].phase = continue_phase(pts[i - 1], pts[i].time);
 }
 
 // Normalised log-frequency of one frequency; 0 where the range is degenerate (one frequency, or none above 0 Hz),
@@ -87,11 +87,11 @@ int global_parameters() {
     double sum = 0;
     long long total = 0;
     for (int i = 0; i < partials; ++i) {
-        auto& bps = parray[i];
-        total += static_cast<long long>(bps.size());
-        for (std::size_t j = 0; j < bps.size(); ++j) {
-            bps[j].logfreq = logfreq_of(bps[j].freq, minfreq, logmaxfreq);
-            if (j > 0) sum += bps[j].time - bps[j - 1].time;
+        auto& pts = parray[i];
+        total += static_cast<long long>(pts.size());
+        for (std::size_t j = 0; j < pts.size(); ++j) {
+            pts[j].logfreq = logfreq_of(pts[j].freq, minfreq, logmaxfreq);
+            if (j > 0) sum += pts[j].time - pts[j - 1].time;
         }
     }
     long long gaps = total - partials;
@@ -113,12 +113,12 @@ void averages(int count) {
     count = std::min(count, partials);
     if (static_cast<int>(peval.size()) < count) grow_side_arrays();
     for (int i = 0; i < count; ++i) {
-        const auto& bps = parray[i];
+        const auto& pts = parray[i];
         double sum = 0;
-        for (const auto& b : bps) sum += b.freq;
-        peval[i].start = bps.front().time;
-        peval[i].dur = bps.back().time - bps.front().time;
-        peval[i].meanfreq = static_cast<float>(sum / static_cast<double>(bps.size()));
+        for (const auto& b : pts) sum += b.freq;
+        peval[i].start = pts.front().time;
+        peval[i].dur = pts.back().time - pts.front().time;
+        peval[i].meanfreq = static_cast<float>(sum / static_cast<double>(pts.size()));
         if (dbp) con.printf("avg.f[3%d] = %f\n", i, peval[i].meanfreq);
     }
 }
@@ -145,12 +145,12 @@ void recompute_times() {
     long long count = 0;
     float earliest = 100000, latest = 0;
     for (int i = 0; i < partials; ++i) {
-        const auto& bps = parray[i];
-        if (bps.front().time < earliest) earliest = bps.front().time;
-        if (bps.size() >= 2) {
-            if (bps.back().time > latest) latest = bps.back().time;
-            for (std::size_t j = 1; j < bps.size(); ++j) {
-                sum += bps[j].time - bps[j - 1].time;
+        const auto& pts = parray[i];
+        if (pts.front().time < earliest) earliest = pts.front().time;
+        if (pts.size() >= 2) {
+            if (pts.back().time > latest) latest = pts.back().time;
+            for (std::size_t j = 1; j < pts.size(); ++j) {
+                sum += pts[j].time - pts[j - 1].time;
                 ++count;
             }
         }
@@ -189,15 +189,15 @@ void recompute_all_pitch() {
     minfreq = static_cast<float>(lo);
     maxfreq = static_cast<float>(hi);
     for (int i = 0; i < partials; ++i) {
-        const auto& bps = parray[i];
+        const auto& pts = parray[i];
         double sum = 0;
-        for (const auto& b : bps) {
+        for (const auto& b : pts) {
             sum += b.freq;
             if (b.freq < minfreq) minfreq = b.freq;
             if (b.freq > maxfreq) maxfreq = b.freq;
         }
         if (i < static_cast<int>(peval.size()))
-            peval[i].meanfreq = static_cast<float>(sum / static_cast<double>(bps.size()));
+            peval[i].meanfreq = static_cast<float>(sum / static_cast<double>(pts.size()));
         logmaxfreq = static_cast<float>(std::log(maxfreq / minfreq) / kLn2);
         fspan = maxfreq / minfreq;
     }
@@ -205,9 +205,9 @@ void recompute_all_pitch() {
 
 void recompute_all_phase() {
     for (int i = 0; i < partials; ++i) {
-        auto& bps = parray[i];
-        bool any = std::any_of(bps.begin(), bps.end(), [](const Breakpoint& b) { return b.selected == 1; });
-        if (any) continue_phases(bps);
+        auto& pts = parray[i];
+        bool any = std::any_of(pts.begin(), pts.end(), [](const Breakpoint& b) { return b.selected == 1; });
+        if (any) continue_phases(pts);
     }
 }
 
@@ -315,9 +315,9 @@ float linear_interpol_al(int b, int p, int q) {
 
 void print_by_ref() {
     for (int i = 0; i < partials; ++i) {
-        const auto& bps = parray[i];
-        for (std::size_t j = 0; j < bps.size(); ++j)
-            con.printf("[%d][%d]\t %f\t%f\t%f\n", i, static_cast<int>(j), bps[j].time, bps[j].freq, bps[j].amp);
+        const auto& pts = parray[i];
+        for (std::size_t j = 0; j < pts.size(); ++j)
+            con.printf("[%d][%d]\t %f\t%f\t%f\n", i, static_cast<int>(j), pts[j].time, pts[j].freq, pts[j].amp);
         con.print("\n");
     }
 }
@@ -337,8 +337,8 @@ void grow_side_arrays() {
     if (qcandidates.size() < need) qcandidates.resize(grown);
 }
 
-void append_partial(std::vector<Breakpoint> bps) {
-    parray.push_back(std::move(bps));
+void append_partial(std::vector<Breakpoint> pts) {
+    parray.push_back(std::move(pts));
     ++partials;
     grow_side_arrays();
     npoints[partials - 1] = static_cast<std::int32_t>(parray.back().size());
@@ -359,15 +359,15 @@ const char* check_table() {
         qcandidates.size() < n)
         return "a side array holds fewer than partials entries";
     for (std::size_t i = 0; i < n; ++i) {
-        const auto& bps = parray[i];
-        if (bps.empty()) return "a partial has no breakpoints";
-        if (static_cast<std::size_t>(npoints[i]) != bps.size()) return "npoints disagrees with parray";
-        for (std::size_t j = 0; j < bps.size(); ++j) {
-            const auto& b = bps[j];
+        const auto& pts = parray[i];
+        if (pts.empty()) return "a partial has no breakpoints";
+        if (static_cast<std::size_t>(npoints[i]) != pts.size()) return "npoints disagrees with parray";
+        for (std::size_t j = 0; j < pts.size(); ++j) {
+            const auto& b = pts[j];
             if (!std::isfinite(b.time) || !std::isfinite(b.freq) || !std::isfinite(b.amp) ||
                 !std::isfinite(b.phase) || !std::isfinite(b.logfreq))
                 return "a breakpoint holds NaN or infinity";
-            if (j > 0 && b.time < bps[j - 1].time) return "times do not ascend";
+            if (j > 0 && b.time < pts[j - 1].time) return "times do not ascend";
         }
     }
     return "";

@@ -22,8 +22,8 @@ bool valid_point(int p, int k) { return valid_partial(p) && k >= 0 && k < npoint
 
 Points& points_of(int p) { return parray[static_cast<std::size_t>(p)]; }
 
-bool holds_selection(const Points& bps) {
-    return std::any_of(bps.begin(), bps.end(), [](const Breakpoint& b) { return b.selected == 1; });
+bool holds_selection(const Points& pts) {
+    return std::any_of(pts.begin(), pts.end(), [](const Breakpoint& b) { return b.selected == 1; });
 }
 
 // Breakpoint k+1 takes over breakpoint k sharing its time: mean amplitude and the harmonic mean of the two
@@ -38,19 +38,19 @@ void absorb(const Breakpoint& gone, Breakpoint& next) {
 }
 
 void remove_point(int p, int k) {
-    Points& bps = points_of(p);
-    int n = static_cast<int>(bps.size());
+    Points& pts = points_of(p);
+    int n = static_cast<int>(pts.size());
     if (k == n - 1) {
-        bps.pop_back();
+        pts.pop_back();
     } else {
-        auto& at = bps[static_cast<std::size_t>(k)];
-        auto& next = bps[static_cast<std::size_t>(k + 1)];
+        auto& at = pts[static_cast<std::size_t>(k)];
+        auto& next = pts[static_cast<std::size_t>(k + 1)];
         if (at.time == next.time) absorb(at, next);
         else if (verbose) con.printf("thepoint = %d\n", k);
-        bps.erase(bps.begin() + k);
-        continue_phases(bps);
+        pts.erase(pts.begin() + k);
+        continue_phases(pts);
     }
-    npoints[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(bps.size());
+    npoints[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(pts.size());
 }
 
 void remove_multiple() {
@@ -127,10 +127,10 @@ void split3d(int p1, int b1, int p2, int b2, int count) {
         con.line("Unacceptable Selection for: Split");
         return;
     }
-    const Points& bps = points_of(p1);
+    const Points& pts = points_of(p1);
     std::size_t m = static_cast<std::size_t>(std::max(b1, b2));
-    Points first(bps.begin(), bps.begin() + static_cast<std::ptrdiff_t>(m));
-    Points second(bps.begin() + static_cast<std::ptrdiff_t>(m), bps.end());
+    Points first(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(m));
+    Points second(pts.begin() + static_cast<std::ptrdiff_t>(m), pts.end());
     // Fade the first piece out and the second in, so that joining them again restores the seam.
     second.front().amp -= 6;
     first.back().amp = -90;
@@ -189,8 +189,8 @@ void extend3d(int partial, int count) {
         con.line("quit and relaunch the program");
         return;
     }
-    const Points& bps = points_of(partial);
-    int n = static_cast<int>(bps.size());
+    const Points& pts = points_of(partial);
+    int n = static_cast<int>(pts.size());
     if (n < 2) {
         con.line("Extend needs a partial of at least two breakpoints");
         return;
@@ -205,12 +205,12 @@ void extend3d(int partial, int count) {
     }
     int c = count;
     con.printf("Appending %d new points to partial #%d\n", c, partial);
-    const Breakpoint last = bps.back();
-    float dt = (last.time - bps.front().time) / static_cast<float>(n - 1);
+    const Breakpoint last = pts.back();
+    float dt = (last.time - pts.front().time) / static_cast<float>(n - 1);
     con.printf("%d\t%d\t%d\t%f\n", n - 1, c, n + c, dt);
-    float a = bps[static_cast<std::size_t>(n - 2)].amp;
+    float a = pts[static_cast<std::size_t>(n - 2)].amp;
     con.printf("%d\t%f\t%f\t%f\t%f\n\n", n + c - 1, last.time, last.freq, last.logfreq, a);
-    Points out = bps;
+    Points out = pts;
     for (auto& b : out)
         if (b.amp < -80) b.amp = a;
     float t = last.time;

@@ -274,11 +274,11 @@ int read_interactive_file(const TokenStream& ts) {
         if (own_d) n = static_cast<int>(std::min<double>(n, std::floor(d.dur / step + 1e-3) + 1));
         npoints[k] = n;
         xarray[k] = XEntry{k, 0};
-        auto& bps = parray[k];
-        bps.assign(static_cast<std::size_t>(n), Breakpoint{0, 0, -140, 0, 0, 0});
+        auto& pts = parray[k];
+        pts.assign(static_cast<std::size_t>(n), Breakpoint{0, 0, -140, 0, 0, 0});
         const float base = has(d.tag, 'a') ? d.amp : A;
         for (int j = 0; j < n; ++j) {
-            Breakpoint& b = bps[j];
+            Breakpoint& b = pts[j];
             b.time = static_cast<float>(j) * step;
             b.freq = scale * d.freq;
             if (b.freq < minfreq) minfreq = b.freq;
@@ -290,7 +290,7 @@ int read_interactive_file(const TokenStream& ts) {
             else if (j == n - 2 && a > -72) a = -72;
             else if (j == n - 1) a = -100;
             b.amp = a;
-            b.phase = j == 0 ? 0.0f : continue_phase(bps[j - 1], b.time);
+            b.phase = j == 0 ? 0.0f : continue_phase(pts[j - 1], b.time);
             if (!std::isfinite(b.amp) || !std::isfinite(b.phase)) {
                 con.line("Lumentrove> the answers give levels out of range");
                 return fail();

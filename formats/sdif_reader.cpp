@@ -247,22 +247,22 @@ int import_sdiffile(const TokenStream& ts, int type) {
 
     if (type == kTypeSdifFq0) {
         c.skip(2);
-        auto& bps = parray[0];
+        auto& pts = parray[0];
         int frames = 0, taken = -1;
         WalkEnd end = walk_frames(
             c, "1FQ0", 1, [&](std::string_view w) { return ++frames, frame_time(w); },
             [&](const Row& r, int) {
                 if (taken == frames) return true;
                 taken = frames;
-                if (bps.size() >= static_cast<std::size_t>(npoints[0])) return false;  // the passes agree
+                if (pts.size() >= static_cast<std::size_t>(npoints[0])) return false;  // the passes agree
                 Breakpoint bp;
                 bp.time = time;
                 if (!value(r.cell[0], bp.freq)) return false;
                 bp.amp = kFundamentalAmp;
-                bp.phase = bps.empty() ? 0.0f : continue_phase(bps.back(), time);
+                bp.phase = pts.empty() ? 0.0f : continue_phase(pts.back(), time);
                 if (bp.amp > maxamp) maxamp = bp.amp;
-                con.printf("PARRAY[0][%d]: %f  %f  %f\n", static_cast<int>(bps.size()), bp.time, bp.freq, bp.amp);
-                bps.push_back(bp);
+                con.printf("PARRAY[0][%d]: %f  %f  %f\n", static_cast<int>(pts.size()), bp.time, bp.freq, bp.amp);
+                pts.push_back(bp);
                 return true;
             });
         return end == WalkEnd::Broken || bad ? -1 : type;
@@ -278,8 +278,8 @@ int import_sdiffile(const TokenStream& ts, int type) {
         int k = index - 1;
         if (k >= partials || parray[k].size() >= static_cast<std::size_t>(npoints[k])) return false;  // agree
         xarray[k] = XEntry{k, 0};
-        auto& bps = parray[k];
-        std::size_t b = bps.size();  // the track's fill count
+        auto& pts = parray[k];
+        std::size_t b = pts.size();  // the track's fill count
         Breakpoint bp;
         bp.time = time;
         float a = 0;
@@ -292,7 +292,7 @@ int import_sdiffile(const TokenStream& ts, int type) {
             // The row's own phase (radians) is added to the elapsed cycles as it stands.
             float column = 0;
             if (r.cols >= 4 && !value(r.cell[3], column)) return false;
-            const Breakpoint& prev = bps.back();
+            const Breakpoint& prev = pts.back();
             float whole;
             float m = std::modf((time - prev.time) * prev.freq, &whole);
             float x = m + column;
@@ -300,9 +300,9 @@ int import_sdiffile(const TokenStream& ts, int type) {
             if (p >= 1.0f) p -= 1.0f;
             bp.phase = static_cast<float>(p * kTwoPi);
         } else {
-            bp.phase = continue_phase(bps.back(), time);
+            bp.phase = continue_phase(pts.back(), time);
         }
-        bps.push_back(bp);
+        pts.push_back(bp);
         return true;
     });
     return end == WalkEnd::Broken || bad ? -1 : type;
@@ -310,10 +310,10 @@ int import_sdiffile(const TokenStream& ts, int type) {
 
 void sdif_end_treatment() {
     for (int i = 0; i < partials; ++i) {
-        auto& bps = parray[i];
-        int n = static_cast<int>(bps.size());
+        auto& pts = parray[i];
+        int n = static_cast<int>(pts.size());
         for (int j = 0; j < n; ++j) {
-            Breakpoint& b = bps[j];
+            Breakpoint& b = pts[j];
             if (b.freq < 4) b.freq = 4;
             else if (b.freq > 22050) b.freq = 22050;
             if (b.freq > maxfreq) maxfreq = b.freq;

@@ -167,7 +167,7 @@ int import_spearfile(const TokenStream& ts) {
             print_word("%.*s\n", count);
         }
         c.skip(2);  // start and end time: SPEAR's summary of the points, not needed
-        auto& bps = parray[i];
+        auto& pts = parray[i];
         for (int j = 0; j < npoints[i]; ++j) {
             Breakpoint b;
             std::string_view w = c.next();
@@ -182,8 +182,8 @@ int import_spearfile(const TokenStream& ts) {
             b.amp = static_cast<float>(amp2db(a));
             if (b.amp > maxamp) maxamp = b.amp;
             // Phase continuation as the points arrive, from 0 at the first.
-            if (j > 0) b.phase = continue_phase(bps.back(), b.time);
-            bps.push_back(b);
+            if (j > 0) b.phase = continue_phase(pts.back(), b.time);
+            pts.push_back(b);
         }
     }
     return 4;
@@ -293,13 +293,13 @@ int import_spearrffile(const TokenStream& ts) {
     }
     con.line("\n__________________________________");
     for (int i = 0; i < partials; ++i) {
-        auto& bps = parray[i];
-        if (bps.size() < 2) continue;
-        continue_phases(bps);
+        auto& pts = parray[i];
+        if (pts.size() < 2) continue;
+        continue_phases(pts);
         if (dbp)
-            for (std::size_t j = 0; j < bps.size(); ++j)
-                con.printf(j + 1 < bps.size() ? "[%d][%d]: %f %f %f\n" : "[%d][%d]: %f %f %f\n\n", i,
-                           static_cast<int>(j), bps[j].time, bps[j].freq, bps[j].phase);
+            for (std::size_t j = 0; j < pts.size(); ++j)
+                con.printf(j + 1 < pts.size() ? "[%d][%d]: %f %f %f\n" : "[%d][%d]: %f %f %f\n\n", i,
+                           static_cast<int>(j), pts[j].time, pts[j].freq, pts[j].phase);
     }
     return 5;
 }

@@ -13,32 +13,32 @@ namespace {
 
 bool is_sel(const Breakpoint& b) { return b.selected == 1; }
 
-bool has_selection(const std::vector<Breakpoint>& bps) { return std::any_of(bps.begin(), bps.end(), is_sel); }
+bool has_selection(const std::vector<Breakpoint>& pts) { return std::any_of(pts.begin(), pts.end(), is_sel); }
 
 // The partial flag of partial i. Callers run grow_side_arrays() first, so peval holds an entry for every partial.
 void set_partial_flag(int i, std::uint16_t v) { peval[static_cast<std::size_t>(i)].selected = v; }
 
 bool first_is_sel(int i) {
-    const auto& bps = parray[static_cast<std::size_t>(i)];
-    return !bps.empty() && is_sel(bps.front());
+    const auto& pts = parray[static_cast<std::size_t>(i)];
+    return !pts.empty() && is_sel(pts.front());
 }
 
 // Last selected breakpoint among indices [lo, hi], scanning backwards; -1 when none.
-int last_selected(const std::vector<Breakpoint>& bps, int lo, int hi) {
+int last_selected(const std::vector<Breakpoint>& pts, int lo, int hi) {
     for (int j = hi; j >= lo; --j)
-        if (is_sel(bps[static_cast<std::size_t>(j)])) return j;
+        if (is_sel(pts[static_cast<std::size_t>(j)])) return j;
     return -1;
 }
 
 // First selected breakpoint from index lo onwards; -1 when none.
-int first_selected(const std::vector<Breakpoint>& bps, int lo) {
-    for (int j = lo; j < static_cast<int>(bps.size()); ++j)
-        if (is_sel(bps[static_cast<std::size_t>(j)])) return j;
+int first_selected(const std::vector<Breakpoint>& pts, int lo) {
+    for (int j = lo; j < static_cast<int>(pts.size()); ++j)
+        if (is_sel(pts[static_cast<std::size_t>(j)])) return j;
     return -1;
 }
 
-void set_range(std::vector<Breakpoint>& bps, int from, int to, std::uint16_t v) {
-    for (int j = from; j <= to; ++j) bps[static_cast<std::size_t>(j)].selected = v;
+void set_range(std::vector<Breakpoint>& pts, int from, int to, std::uint16_t v) {
+    for (int j = from; j <= to; ++j) pts[static_cast<std::size_t>(j)].selected = v;
 }
 
 // The rectangle of a sweep in table units, each pair ascending. On the logarithmic axis the vertical bounds stay
@@ -112,10 +112,10 @@ void deselectBreakpoints(float x0, float x1, float y0, float y1) {
     Rect r = sweep_rect(x0, x1, y0, y1);
     bool marked = false;
     for (int i = 0; i < partials; ++i) {
-        auto& bps = parray[static_cast<std::size_t>(i)];
-        for (auto& b : bps)
+        auto& pts = parray[static_cast<std::size_t>(i)];
+        for (auto& b : pts)
             if (is_sel(b) && r.inside(b)) b.selected = 0;
-        if (!has_selection(bps)) set_partial_flag(i, 0);
+        if (!has_selection(pts)) set_partial_flag(i, 0);
         if (peval[static_cast<std::size_t>(i)].selected == 1) marked = true;
     }
     if (marked) {
@@ -127,10 +127,10 @@ void deselectBreakpoints(float x0, float x1, float y0, float y1) {
 void select_left() {
     if (!selection_mode()) return;
     bool any = false;
-    for (auto& bps : parray) {
-        int j = first_selected(bps, 0);
+    for (auto& pts : parray) {
+        int j = first_selected(pts, 0);
         if (j < 0) continue;
-        set_range(bps, 0, j - 1, 1);
+        set_range(pts, 0, j - 1, 1);
         any = true;
     }
     if (any) {
@@ -141,19 +141,19 @@ void select_left() {
 
 void select_right() {
     if (!selection_mode()) return;
-    for (auto& bps : parray) {
-        int n = static_cast<int>(bps.size());
-        int k = last_selected(bps, 1, n - 1);
-        if (k >= 0) set_range(bps, k + 1, n - 1, 1);
+    for (auto& pts : parray) {
+        int n = static_cast<int>(pts.size());
+        int k = last_selected(pts, 1, n - 1);
+        if (k >= 0) set_range(pts, k + 1, n - 1, 1);
     }
 }
 
 void select_partials() {
     if (!selection_mode()) return;
     bool any = false;
-    for (auto& bps : parray) {
-        if (!has_selection(bps)) continue;
-        for (auto& b : bps) b.selected = 1;
+    for (auto& pts : parray) {
+        if (!has_selection(pts)) continue;
+        for (auto& b : pts) b.selected = 1;
         any = true;
     }
     if (any) selected = 1;
@@ -162,8 +162,8 @@ void select_partials() {
 void select_all() {
     if (!selection_mode()) return;
     if (editing_mode()) {
-        for (auto& bps : parray)
-            for (auto& b : bps) b.selected = 1;
+        for (auto& pts : parray)
+            for (auto& b : pts) b.selected = 1;
         selected = 1;
     }
     sweepSelect = 1;
@@ -171,17 +171,17 @@ void select_all() {
 
 void select_inverted() {
     if (!selection_mode()) return;
-    for (auto& bps : parray)
-        for (auto& b : bps) b.selected = b.selected == 0 ? 1 : 0;
+    for (auto& pts : parray)
+        for (auto& b : pts) b.selected = b.selected == 0 ? 1 : 0;
     selected = 1;
 }
 
 void select_p_inverted() {
     if (!selection_mode()) return;
     bool any = false;
-    for (auto& bps : parray) {
-        if (!has_selection(bps)) continue;
-        for (auto& b : bps) b.selected = b.selected == 0 ? 1 : 0;
+    for (auto& pts : parray) {
+        if (!has_selection(pts)) continue;
+        for (auto& b : pts) b.selected = b.selected == 0 ? 1 : 0;
         any = true;
     }
     if (any) selected = 1;
@@ -193,18 +193,18 @@ void select_vertical() {
     // selection it is empty.
     bool have = false;
     float start = 0, end = 0;
-    for (const auto& bps : parray) {
-        int j = first_selected(bps, 0);
+    for (const auto& pts : parray) {
+        int j = first_selected(pts, 0);
         if (j < 0) continue;
-        int k = last_selected(bps, 0, static_cast<int>(bps.size()) - 1);
-        float t0 = bps[static_cast<std::size_t>(j)].time, t1 = bps[static_cast<std::size_t>(k)].time;
+        int k = last_selected(pts, 0, static_cast<int>(pts.size()) - 1);
+        float t0 = pts[static_cast<std::size_t>(j)].time, t1 = pts[static_cast<std::size_t>(k)].time;
         start = have ? std::min(start, t0) : t0;
         end = have ? std::max(end, t1) : t1;
         have = true;
     }
     bool any = false;
-    for (auto& bps : parray)
-        for (auto& b : bps) {
+    for (auto& pts : parray)
+        for (auto& b : pts) {
             bool in = have && start <= b.time && b.time <= end;
             b.selected = in ? 1 : 0;
             any = any || in;
@@ -216,58 +216,58 @@ void select_vertical() {
 }
 
 void select_remainder() {
-    for (auto& bps : parray) {
-        int n = static_cast<int>(bps.size());
+    for (auto& pts : parray) {
+        int n = static_cast<int>(pts.size());
         if (n < 2) continue;
-        int k = last_selected(bps, 1, n - 1);
+        int k = last_selected(pts, 1, n - 1);
         if (k < 0) continue;
-        set_range(bps, k + 1, n - 1, 1);
-        set_range(bps, 0, k, 0);
+        set_range(pts, k + 1, n - 1, 1);
+        set_range(pts, 0, k, 0);
     }
 }
 
 void select_trailer() {
-    for (auto& bps : parray) {
-        int n = static_cast<int>(bps.size());
+    for (auto& pts : parray) {
+        int n = static_cast<int>(pts.size());
         if (n < 2) continue;
-        int j = first_selected(bps, 1);
+        int j = first_selected(pts, 1);
         if (j < 0) continue;
-        set_range(bps, j, n - 1, 0);
-        set_range(bps, 0, j - 1, 1);
+        set_range(pts, j, n - 1, 0);
+        set_range(pts, 0, j - 1, 1);
     }
 }
 
 void oneMoreL() {
-    for (auto& bps : parray) {
-        if (bps.size() < 2) continue;
-        int j = first_selected(bps, 1);
-        if (j >= 0) bps[static_cast<std::size_t>(j - 1)].selected = 1;
+    for (auto& pts : parray) {
+        if (pts.size() < 2) continue;
+        int j = first_selected(pts, 1);
+        if (j >= 0) pts[static_cast<std::size_t>(j - 1)].selected = 1;
     }
 }
 
 void oneLessL() {
-    for (auto& bps : parray) {
-        if (bps.size() < 2) continue;
-        int j = first_selected(bps, 0);
-        if (j >= 0) bps[static_cast<std::size_t>(j)].selected = 0;
+    for (auto& pts : parray) {
+        if (pts.size() < 2) continue;
+        int j = first_selected(pts, 0);
+        if (j >= 0) pts[static_cast<std::size_t>(j)].selected = 0;
     }
 }
 
 void oneMoreR() {
-    for (auto& bps : parray) {
-        int n = static_cast<int>(bps.size());
+    for (auto& pts : parray) {
+        int n = static_cast<int>(pts.size());
         if (n < 2) continue;
-        int k = last_selected(bps, 1, n - 2);
-        if (k >= 0) bps[static_cast<std::size_t>(k + 1)].selected = 1;
+        int k = last_selected(pts, 1, n - 2);
+        if (k >= 0) pts[static_cast<std::size_t>(k + 1)].selected = 1;
     }
 }
 
 void oneLessR() {
-    for (auto& bps : parray) {
-        int n = static_cast<int>(bps.size());
+    for (auto& pts : parray) {
+        int n = static_cast<int>(pts.size());
         if (n < 2) continue;
-        int k = last_selected(bps, 1, n - 1);
-        if (k >= 0) bps[static_cast<std::size_t>(k)].selected = 0;
+        int k = last_selected(pts, 1, n - 1);
+        if (k >= 0) pts[static_cast<std::size_t>(k)].selected = 0;
     }
 }
 

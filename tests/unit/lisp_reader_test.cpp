@@ -127,9 +127,9 @@ TEST_F(Lisp, BlockCounts) {
         reset_table();
         int r = read_lisp(c.text);
         EXPECT_EQ(r, c.result) << c.text;
-        std::string out = printed();
+        std::string text = printed();
         if (c.result < 0) {
-            EXPECT_NE(out.find("Error: Analysis file corrupt! Exiting...\n"), std::string::npos) << c.text;
+            EXPECT_NE(text.find("Error: Analysis file corrupt! Exiting...\n"), std::string::npos) << c.text;
             EXPECT_EQ(partials, 0) << c.text;
             continue;
         }
@@ -151,8 +151,8 @@ TEST_F(Lisp, TimeOrderRepairIsOnePass) {
         reset_table();
         ASSERT_EQ(read_lisp(c.text), 0);
         for (int j = 0; j < npoints[0]; ++j) EXPECT_FLOAT_EQ(parray[0][j].time, c.times[j]) << c.text << j;
-        std::string out = printed();
-        EXPECT_EQ(out.substr(out.size() - std::string(c.stars).size()), c.stars);
+        std::string text = printed();
+        EXPECT_EQ(text.substr(text.size() - std::string(c.stars).size()), c.stars);
     }
 }
 

@@ -74,8 +74,8 @@ TEST_F(Startup, ShellChoice) {
 TEST_F(Startup, BannerLayout) {
     CpuInfo info{"Test CPU 9000", 4, 8};
     mtitle(info, "0.89b5");
-    std::string out = printed();
-    EXPECT_EQ(out.rfind("\n" + std::string(45, '_') + "\n\x1b[31m==================LUMENTROVE=================\n\x1b[0m"
+    std::string text = printed();
+    EXPECT_EQ(text.rfind("\n" + std::string(45, '_') + "\n\x1b[31m==================LUMENTROVE=================\n\x1b[0m"
                         "   version: 0.89b5 running on ", 0), 0u);
-    EXPECT_NE(out.find("\n   Test CPU 9000 CPU, \x1b[31m8\x1b[0m cores\n\n"), std::string::npos);
+    EXPECT_NE(text.find("\n   Test CPU 9000 CPU, \x1b[31m8\x1b[0m cores\n\n"), std::string::npos);
 }

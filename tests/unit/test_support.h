@@ -48,9 +48,9 @@ struct Pt {
 inline void make_table(std::initializer_list<std::vector<Pt>> parts) {
     parray.clear();
     for (const auto& p : parts) {
-        std::vector<Breakpoint> bps;
-        for (const auto& q : p) bps.push_back(Breakpoint{q.time, q.freq, q.amp, 0, 0, 0});
-        parray.push_back(std::move(bps));
+        std::vector<Breakpoint> pts;
+        for (const auto& q : p) pts.push_back(Breakpoint{q.time, q.freq, q.amp, 0, 0, 0});
+        parray.push_back(std::move(pts));
     }
     partials = static_cast<int>(parray.size());
     npoints.assign(partials + kSpareEntries, 0);
