@@ -23,7 +23,11 @@ run: deps
 	$(BUILD)/lumentrove $(FILE) $(OPTS)
 
 # Every test: unit and end-to-end, plain and under AddressSanitizer + UndefinedBehaviorSanitizer.
+# A Release tree of the plain variant is built and unit-tested first, so that optimiser-only warnings fail too.
 test: deps
+	@cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DLUMENTROVE_SANITIZED=OFF -DLUMENTROVE_TESTS=ON >/dev/null
+	@cmake --build $(BUILD)-release -j $(JOBS) --target unit_tests lumentrove
+	@$(BUILD)-release/tests/unit_tests --gtest_brief=1
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMENTROVE_SANITIZED=ON -DLUMENTROVE_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -38,4 +42,4 @@ fuzz: deps
 	@fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-release $(BUILD)-bench $(BUILD)-fuzz

@@ -15,5 +15,13 @@ protected:
     }
     // Everything printed so far (kept).
     std::string said() const { return out.str(); }
-    bool said_line(const std::string& line) const { return ("\n" + said()).find("\n" + line + "\n") != std::string::npos; }
+    // Whether `line` was printed as a whole line.
+    bool said_line(const std::string& line) const {
+        const std::string text = said();
+        for (auto pos = text.find(line); pos != std::string::npos; pos = text.find(line, pos + 1)) {
+            auto end = pos + line.size();
+            if ((pos == 0 || text[pos - 1] == '\n') && end < text.size() && text[end] == '\n') return true;
+        }
+        return false;
+    }
 };
