@@ -1,0 +1,79 @@
+// Sound state shared by the offline renderer and the live players: the output rate, the render buffer, the
+// two live generator records and the float-buffer player record.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// Output sample rate (Hz). Read from the default output device when the live tone units are created and never
+// changed afterwards; tests and headless runs set it themselves.
+extern double R;
+
+// The render buffer: mono 32-bit floats, index 0 = time 0 s. Written by a render on the window thread and read
+// by the float-buffer player's callback. A render that replaces the buffer while the player runs keeps the old
+// storage alive (see `retire_render_buffer`), so the callback never reads freed memory.
+struct RenderBuffer {
+    std::vector<float> samples;                 // owning storage of the current buffer
+    std::vector<std::vector<float>> retired;    // buffers replaced while the player was running
+    std::atomic<float*> data{nullptr};          // what the player reads: samples.data(), or null when empty
+    std::atomic<std::int64_t> size{0};          // `fbuffersize`: length in samples after a render
+};
+extern RenderBuffer gRender;
+
+constexpr int kMaxLiveCandidates = 2048;  // oscillators per live generator; partials beyond 2047 are not heard
+
+// Opaque handle of an output unit (audio/output_unit.h).
+struct OutputUnit;
+
+// One live generator (cursor generator `wgen`, zone generator `zgen`). Values the audio thread and the window
+// or MIDI thread share are relaxed atomics; the arrays belong to the audio thread once the unit runs, apart
+// from the start-up copy the transport makes before starting it.
+struct LiveGen {
+    OutputUnit* unit = nullptr;                           // the generator's output unit
+    double frame_counter = 0;                             // frames rendered, reduced by R when above R
+    std::atomic<std::uint8_t> playing{0};                 // 1 while the transport has started the unit
+    float phase_step = 0;                                 // 2 pi / R
+    std::atomic<std::int32_t> state{0};                   // envelope: 0 silent, 1 fade-in, 2 sounding, 3 fade-out
+    std::atomic<std::uint8_t> midi_started{0};            // the cursor generator was started from MIDI
+    std::array<float, kMaxLiveCandidates> target_amps{};  // amplitude of each candidate for this callback
+    std::array<float, kMaxLiveCandidates> target_freqs{}; // frequency of each candidate for this callback (Hz)
+    std::array<std::int32_t, kMaxLiveCandidates> phases{};// phase accumulators, in sine-table entries
+    std::array<float, kMaxLiveCandidates> prev_amps{};    // the targets of the previous callback
+    std::array<float, kMaxLiveCandidates> prev_freqs{};   // the targets of the previous callback (Hz)
+    std::array<std::uint8_t, kMaxLiveCandidates> active{};// copy of the candidates' active flags
+    std::atomic<float> zone_start{0};                     // zone generator: start of the zone being played (s)
+    std::atomic<float> time{0};                           // zone: current playback time; cursor: MIDI position (s)
+    std::atomic<float> last_position{0};                  // cursor: last position filled from MIDI (s)
+    std::atomic<float> zone_end{0};                       // zone generator: end of the zone being played (s)
+    std::atomic<std::uint32_t> frames_per_callback{0};    // zone generator: frame count of the latest callback
+    std::atomic<std::int32_t> zone_plays{0};              // zone runs since the last mouse click
+    std::atomic<std::uint8_t> mode{0};                    // zone: selected breakpoints only; cursor: wheel band
+    std::atomic<float> floatmax{1};                       // zone: output gain, the last all-partials render's factor
+};
+extern LiveGen wgen;
+extern LiveGen zgen;
+
+// The float-buffer player (`fplayer`).
+struct FloatPlayer {
+    OutputUnit* unit = nullptr;                  // the player's output unit
+    std::atomic<double> position{0};             // index of the next sample of the render buffer to play
+    std::atomic<std::int32_t> state{0};          // 0 stopped, 1 fade-in, 2 playing, 3 fade-out then stop,
+                                                 // 7 fade-out at the end of the buffer
+    std::atomic<std::uint8_t> running{0};        // 1 while the unit runs
+    std::atomic<float*> buffer{nullptr};         // the render buffer handed over at play or resume
+    std::atomic<std::int64_t> buffer_size{0};    // its length in samples
+    std::uint8_t metering = 0;                   // 1 = level is an RMS value; never set
+    std::atomic<float> level{0};                 // peak absolute sample of the latest callback
+    std::atomic<float> prev_level{0};            // level of the callback before
+    std::atomic<float> time{0};                  // play-cursor time shown by the view (s)
+    std::atomic<std::int32_t> frames_played{0};  // frame count behind the time
+    std::atomic<std::int32_t> callbacks{0};      // callbacks rendered
+    std::atomic<std::uint8_t> loop{0};           // restart from the beginning at the end
+};
+extern FloatPlayer fplayer;
+extern std::atomic<std::int64_t> totalfFrames;  // the player's frame counter
+
+// Every value above to its start-up default (R 44100, no buffer, generators and player idle).
+void reset_audio_state();
