@@ -7,6 +7,7 @@
 #include "core/startup.h"
 #include "core/table.h"
 #include "formats/load.h"
+#include "input/callbacks.h"
 #include "core/selection_state.h"
 #include "view/window.h"
 
@@ -28,6 +29,7 @@ int run(int argc, char** argv) {
     print_working_folder();
     start_audio_midi();
     create_window(argv[0]);
+    install_input_callbacks();
     if (partials > 0) {
         deselect_all();
         reset_peval_spares();
