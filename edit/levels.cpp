@@ -1,0 +1,76 @@
+// Level steps of the editing view and the compression or expansion of low levels.
+#include "edit/levels.h"
+
+#include <cmath>
+
+#include "core/console.h"
+#include "core/selection_state.h"
+#include "core/settings.h"
+#include "core/table.h"
+#include "view/view_state.h"
+
+namespace {
+
+bool names_breakpoint(int p, int b) {
+    return p >= 0 && p < partials && b >= 0 && b < static_cast<int>(parray[static_cast<std::size_t>(p)].size());
+}
+
+Breakpoint& breakpoint_at(int p, int b) {
+    return parray[static_cast<std::size_t>(p)][static_cast<std::size_t>(b)];
+}
+
+// The step reaches a picked breakpoint only when the sweep step has not already changed it.
+void step_pick(int p, int b, float step) {
+    Breakpoint& bp = breakpoint_at(p, b);
+    if (bp.selected != 1) bp.amp += step;
+}
+
+void step_picks(float step) {
+    int count = foundSubscriptions[4];
+    const int p1 = foundSubscriptions[0], b1 = foundSubscriptions[1];
+    const int p2 = foundSubscriptions[2], b2 = foundSubscriptions[3];
+    // Registers that no longer name a breakpoint (the table changed under them) count as no pick.
+    if (!found || !names_breakpoint(p1, b1) || (count == 2 && !names_breakpoint(p2, b2))) {
+        con.line("NOT FOUND");
+        return;
+    }
+    if (count == 2) step_pick(p2, b2, step);
+    if (count == 1 || count == 2) step_pick(p1, b1, step);
+    con.printf("parray[%d][%d].amp = %f\n", p1, b1, breakpoint_at(p1, b1).amp);
+    if (increment == 0) con.line("Amp: set the step value");
+    compute_amp_range();
+}
+
+void move_low_amps(float factor) {
+    for (auto& pts : parray)
+        for (auto& b : pts)
+            if (b.amp < floorAmp) b.amp += (floorAmp - b.amp) * factor;
+    compute_amp_range();
+}
+
+}  // namespace
+
+void amp_step(int sign) {
+    const float step = sign * increment;
+    if (sweepSelect) {
+        method = 2 * sign;
+        if (std::fabs(increment) > 0.001f) gShowMethod = 1;
+        for (auto& pts : parray)
+            for (auto& b : pts)
+                if (b.selected == 1) b.amp += step;
+        if (increment == 0) con.line("Amp: set the step value");
+        compute_amp_range();
+        if (dwbg) con.printf(sign > 0 ? "\t++%3.1f dB\n" : "\t--%3.1f dB\n", increment);
+    }
+    if (directSelect) step_picks(step);
+}
+
+void compress_low_amps() {
+    move_low_amps(0.5f);
+    con.printf("Compressed amplitudes below %6.2f\n", floorAmp);
+}
+
+void expand_low_amps() {
+    move_low_amps(-0.5f);
+    con.printf("Expanded amplitudes below %6.2f\n", floorAmp);
+}
