@@ -30,6 +30,9 @@ struct KeyBinding {
 
 // The tables of each family (one file each). Ordinary characters:
 std::span<const KeyBinding> view_keys();       // view toggles and point size
+std::span<const KeyBinding> selection_keys();  // selection commands
+std::span<const KeyBinding> level_keys();      // amplitude steps, step sizes and the threshold
+std::span<const KeyBinding> misc_keys();       // shell escape, verbose output, Delete variants, the rest
 // Special keys (arrows):
 std::span<const KeyBinding> arrow_keys();
 

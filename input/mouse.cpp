@@ -5,8 +5,9 @@
 
 #include "core/console.h"
 #include "core/settings.h"
-#include "view/camera.h"
 #include "core/selection_state.h"
+#include "input/mouse_pick.h"
+#include "view/camera.h"
 #include "view/view_state.h"
 
 namespace {
@@ -25,7 +26,11 @@ void rotate_motion(int x, int y) {
     if (mouseRot(x, y)) glutPostRedisplay();
 }
 
+// A left release only ends a press the window saw: after a menu selection a release arrives on its own.
+bool left_down = false;
+
 void left_press(int mods, int x, int y) {
+    left_down = true;
     square[0] = x;
     square[1] = y;
     if (dwbg) con.printf("mouse: raw coordinates = X: %d\tY: %d\n", x, y);
@@ -39,17 +44,18 @@ void left_press(int mods, int x, int y) {
         glutMotionFunc(rotate_motion);
         selecting = 0;
     } else {
-        // Sweep selection and deselection (Alt in the flat view) start here, with their motion callback.
-        glutMotionFunc(nullptr);
+        start_sweep(mods);
     }
 }
 
 void left_release(int x, int y) {
     glutMotionFunc(nullptr);
     dragging = 0;
+    if (!left_down) return;
+    left_down = false;
     square[2] = x;
     square[3] = y;
-    // A finished sweep is applied and a click picks a breakpoint here.
+    end_sweep();
     glutPostRedisplay();
 }
 
@@ -63,11 +69,17 @@ void mouse(int button, int state, int x, int y) {
             left_press(mods, x, y);
         else
             left_release(x, y);
+    } else if (button == GLUT_MIDDLE_BUTTON) {
+        // Alt + middle (live cursor playback) attaches here.
+        if (state == GLUT_DOWN)
+            middle_press(mods, x, y);
+        else
+            middle_release(x, y);
     } else if (button == GLUT_RIGHT_BUTTON && state == GLUT_UP) {
         glutMotionFunc(nullptr);
         dragging = 0;
     }
-    // The middle button (moving partials, live cursor playback) attaches here.
+    con.flush();
 }
 
 // Live cursor playback follows the pointer here once the players exist.

@@ -1,0 +1,74 @@
+// Keys that change levels: the amplitude step and its size, the threshold of compress and expand.
+#include "core/console.h"
+#include "core/selection_state.h"
+#include "core/table.h"
+#include "edit/levels.h"
+#include "input/key_table.h"
+#include "view/view_state.h"
+
+namespace {
+
+constexpr float kDefaultFloor = -90;  // dB
+constexpr float kFloorStep = 3;       // dB per f or F
+
+bool raise_key(const KeyEvent&) {
+    amp_step(+1);
+    return true;
+}
+bool lower_key(const KeyEvent&) {
+    amp_step(-1);
+    return true;
+}
+bool compress_key(const KeyEvent&) {
+    compress_low_amps();
+    return true;
+}
+bool expand_key(const KeyEvent&) {
+    expand_low_amps();
+    return true;
+}
+
+bool step_zero(const KeyEvent&) {
+    increment = 0;
+    gShowMethod = 0;
+    return true;
+}
+bool step_one(const KeyEvent&) {
+    increment = 1.0f;
+    return false;
+}
+bool step_two(const KeyEvent& e) {
+    increment = e.mods == kAltMod ? 0.5f : 2.0f;
+    return false;
+}
+bool step_three(const KeyEvent& e) {
+    increment = e.mods == kAltMod ? 0.3333f : 3.0f;
+    return false;
+}
+
+bool floor_reset(const KeyEvent&) {
+    floorAmp = kDefaultFloor;
+    con.line("Amp. treshold reset");
+    return false;
+}
+bool floor_up(const KeyEvent&) {
+    floorAmp += kFloorStep;
+    con.printf("Amp. treshold = %6.2f dB\n", floorAmp);
+    return false;
+}
+bool floor_down(const KeyEvent&) {
+    floorAmp -= kFloorStep;
+    con.printf("Amp. treshold = %6.2f dB\n", floorAmp);
+    return false;
+}
+
+constexpr KeyBinding kLevelKeys[] = {
+    {'=', kAltMod, compress_key}, {'=', kAnyMods, raise_key},   {'-', kAltMod, expand_key},
+    {'-', kAnyMods, lower_key},   {'0', kAnyMods, step_zero},   {'1', kAnyMods, step_one},
+    {'2', kAnyMods, step_two},    {'3', kAnyMods, step_three},  {'F', kAltMod, floor_reset},
+    {'F', kAnyMods, floor_up},    {'f', kAltMod, floor_reset},  {'f', kAnyMods, floor_down},
+};
+
+}  // namespace
+
+std::span<const KeyBinding> level_keys() { return kLevelKeys; }

@@ -1,0 +1,90 @@
+// Sweep selection, click picking and the middle-button drags.
+#include "input/mouse_pick.h"
+
+#include <GL/freeglut.h>
+
+#include "audio/audio_state.h"
+#include "core/console.h"
+#include "core/selection_state.h"
+#include "core/settings.h"
+#include "edit/direct.h"
+#include "input/key_table.h"
+#include "view/pick.h"
+#include "view/selection.h"
+#include "view/view_state.h"
+#include "view/window_to_plot.h"
+
+MouseState mouse_state;
+
+namespace {
+
+// The drags as motion callbacks: each redraws when it changed something.
+void picked_motion(int x, int y) {
+    if (breakpointsTranslate(x, y)) glutPostRedisplay();
+    con.flush();
+}
+void selected_motion(int x, int y) {
+    if (partialsTranslate(x, y)) glutPostRedisplay();
+    con.flush();
+}
+void scale_motion(int x, int y) {
+    if (partialsScale(x, y)) glutPostRedisplay();
+    con.flush();
+}
+
+}  // namespace
+
+void start_sweep(int mods) {
+    selecting = 1;
+    if (mods == kAltMod && flat) {
+        mouse_state.desel = true;
+        if (dwbg) con.line("desel");
+    }
+    glutMotionFunc(testInput);
+}
+
+void end_sweep() {
+    if (selecting == 1) {
+        transformInput();
+        zgen.zone_plays = 0;
+        if (mouse_state.desel) {
+            deselectBreakpoints(tfsquare[0], tfsquare[1], tfsquare[2], tfsquare[3]);
+            if (dwbg) con.line("DESEL");
+            mouse_state.desel = false;
+        } else {
+            findBreakpoints(tfsquare[0], tfsquare[1], tfsquare[2], tfsquare[3]);
+        }
+    }
+    // A click (or a drag straight up or down) in the flat breakpoint view also picks.
+    if (square[2] == square[0] && bps && flat) {
+        transformInput();
+        findSingleBreakpoint(tfsquare[0], tfsquare[1], tfsquare[2], tfsquare[3]);
+    }
+}
+
+void middle_press(int mods, int x, int y) {
+    square[0] = x;
+    square[1] = y;
+    if (mods == kShiftMod) {
+        glutMotionFunc(selected_motion);
+        selecting = 0;
+    } else if (mods == kCtrlMod) {
+        glutMotionFunc(scale_motion);
+        selecting = 0;
+        con.line("//");
+    } else if (mods != kAltMod) {
+        if (!editing_mode())
+            glutMotionFunc(nullptr);
+        else if (foundSubscriptions[4] > 0)
+            glutMotionFunc(picked_motion);
+        selecting = 0;
+        dragging = 0;
+    }
+}
+
+void middle_release(int x, int y) {
+    dragging = 0;
+    square[2] = x;
+    square[3] = y;
+    glutMotionFunc(nullptr);
+}

@@ -1,0 +1,21 @@
+// The selecting and editing gestures of the mouse: sweep selection and deselection, click picking, and the
+// middle-button drags that move breakpoints.
+#pragma once
+
+// Left press without a camera modifier: starts a sweep (with Alt in the flat view a deselection sweep) whose
+// motion moves the cursor mark.
+void start_sweep(int mods);
+// Left release: applies a sweep in progress, then, for a click in the flat breakpoint view, picks a breakpoint.
+// Positions are already stored in `square`.
+void end_sweep();
+
+// Middle press and release: Shift moves the selected breakpoints, Ctrl reports the scale gesture, no modifier
+// moves the picked breakpoints in editing mode. The press and release positions go to `square`.
+void middle_press(int mods, int x, int y);
+void middle_release(int x, int y);
+
+// What the Alt deselection sweep keeps between the press and the release.
+struct MouseState {
+    bool desel = false;  // the sweep in progress deselects
+};
+extern MouseState mouse_state;
