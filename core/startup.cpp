@@ -1,8 +1,11 @@
 // Start-up steps that need no window: command line, banner, evaluation, working folder; and the shell escape.
 #include "core/startup.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -159,12 +162,40 @@ int setshell(std::string& answer) {
     return 1;
 }
 
+// Runs the program at `path` with no arguments and waits for it. The path is executed directly, never handed
+// to a command interpreter, so no text can become a command. While the shell runs, the terminal's interrupt and
+// quit keys reach only the shell, as they do under system().
+static void run_and_wait(const std::string& path) {
+    const std::string failure = "Cannot run " + path + "\n";  // built before fork: the child only writes it
+    struct sigaction ignore {}, old_int {}, old_quit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    pid_t pid = fork();
+    if (pid == 0) {
+        sigaction(SIGINT, &old_int, nullptr);
+        sigaction(SIGQUIT, &old_quit, nullptr);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        ssize_t n = write(STDOUT_FILENO, failure.data(), failure.size());
+        (void)n;
+        _exit(127);
+    }
+    if (pid > 0) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else {
+        con.print(failure);
+    }
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+}
+
 void shell(const std::string& path) {
     con.line(path);
     con.flush();
-    // The path is one of the fixed shells chosen by setshell, never the user's text.
-    int rc = std::system(path.c_str());
-    (void)rc;
+    run_and_wait(path);
     if (dwbg) con.print("\n");
     con.line("Shell operation terminated...");
 }

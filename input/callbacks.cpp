@@ -4,11 +4,13 @@
 #include <GL/freeglut.h>
 
 #include "input/keyboard.h"
+#include "input/motion.h"
 #include "input/mouse.h"
 
 void install_input_callbacks() {
     glutKeyboardFunc(key);
     glutSpecialFunc(special);
     glutMouseFunc(mouse);
-    glutMotionFunc(pmotion);
+    motion_reaches_window();
+    set_motion(pmotion);
 }

@@ -4,16 +4,15 @@
 #include <GL/freeglut.h>
 
 #include "core/console.h"
-#include "core/settings.h"
 #include "core/selection_state.h"
+#include "core/settings.h"
+#include "input/key_table.h"
+#include "input/motion.h"
 #include "input/mouse_pick.h"
 #include "view/camera.h"
 #include "view/view_state.h"
 
 namespace {
-
-// Modifier masks compare as exact values: Alt with Shift is not Alt.
-constexpr int kShift = GLUT_ACTIVE_SHIFT, kCtrl = GLUT_ACTIVE_CTRL, kAlt = GLUT_ACTIVE_ALT;
 
 // The camera drags as motion callbacks: each redraws when the view changed.
 void translate_motion(int x, int y) {
@@ -34,51 +33,60 @@ void left_press(int mods, int x, int y) {
     square[0] = x;
     square[1] = y;
     if (dwbg) con.printf("mouse: raw coordinates = X: %d\tY: %d\n", x, y);
-    if (mods == kShift) {
-        glutMotionFunc(translate_motion);
+    if (mods == kShiftMod) {
+        set_motion(translate_motion);
         selecting = 0;
-    } else if (mods == kCtrl) {
-        glutMotionFunc(scale_motion);
+    } else if (mods == kCtrlMod) {
+        set_motion(scale_motion);
         selecting = 0;
-    } else if (mods == kAlt && !flat) {
-        glutMotionFunc(rotate_motion);
+    } else if (mods == kAltMod && !flat) {
+        set_motion(rotate_motion);
         selecting = 0;
     } else {
         start_sweep(mods);
     }
 }
 
-void left_release(int x, int y) {
-    glutMotionFunc(nullptr);
+bool left_release(int x, int y) {
+    set_motion(nullptr);
     dragging = 0;
-    if (!left_down) return;
+    if (!left_down) return false;
     left_down = false;
     square[2] = x;
     square[3] = y;
     end_sweep();
-    glutPostRedisplay();
+    return true;
 }
 
 }  // namespace
 
-void mouse(int button, int state, int x, int y) {
-    int mods = glutGetModifiers();
-    if (mods == kShift || mods == kCtrl || (mods == kAlt && !flat)) selecting = 0;
+bool dispatch_mouse(int button, int state, int mods, int x, int y) {
+    // Modifier masks compare as exact values: Alt with Shift is not Alt.
+    if (mods == kShiftMod || mods == kCtrlMod || (mods == kAltMod && !flat)) selecting = 0;
     if (button == GLUT_LEFT_BUTTON) {
-        if (state == GLUT_DOWN)
+        if (state == GLUT_DOWN) {
             left_press(mods, x, y);
-        else
-            left_release(x, y);
-    } else if (button == GLUT_MIDDLE_BUTTON) {
+            return false;
+        }
+        return left_release(x, y);
+    }
+    if (button == GLUT_MIDDLE_BUTTON) {
         // Alt + middle (live cursor playback) attaches here.
         if (state == GLUT_DOWN)
             middle_press(mods, x, y);
         else
             middle_release(x, y);
-    } else if (button == GLUT_RIGHT_BUTTON && state == GLUT_UP) {
-        glutMotionFunc(nullptr);
+        return false;
+    }
+    if (button == GLUT_RIGHT_BUTTON && state == GLUT_UP) {
+        set_motion(nullptr);
         dragging = 0;
     }
+    return false;
+}
+
+void mouse(int button, int state, int x, int y) {
+    if (dispatch_mouse(button, state, glutGetModifiers(), x, y)) glutPostRedisplay();
     con.flush();
 }
 

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "edit/direct.h"
 #include "input/key_table.h"
+#include "input/motion.h"
 #include "view/pick.h"
 #include "view/selection.h"
 #include "view/view_state.h"
@@ -27,7 +28,7 @@ void selected_motion(int x, int y) {
     if (partialsTranslate(x, y)) glutPostRedisplay();
     con.flush();
 }
-void scale_motion(int x, int y) {
+void scale_gesture_motion(int x, int y) {
     if (partialsScale(x, y)) glutPostRedisplay();
     con.flush();
 }
@@ -40,7 +41,7 @@ void start_sweep(int mods) {
         mouse_state.desel = true;
         if (dwbg) con.line("desel");
     }
-    glutMotionFunc(testInput);
+    set_motion(testInput);
 }
 
 void end_sweep() {
@@ -66,17 +67,17 @@ void middle_press(int mods, int x, int y) {
     square[0] = x;
     square[1] = y;
     if (mods == kShiftMod) {
-        glutMotionFunc(selected_motion);
+        set_motion(selected_motion);
         selecting = 0;
     } else if (mods == kCtrlMod) {
-        glutMotionFunc(scale_motion);
+        set_motion(scale_gesture_motion);
         selecting = 0;
         con.line("//");
     } else if (mods != kAltMod) {
         if (!editing_mode())
-            glutMotionFunc(nullptr);
+            set_motion(nullptr);
         else if (foundSubscriptions[4] > 0)
-            glutMotionFunc(picked_motion);
+            set_motion(picked_motion);
         selecting = 0;
         dragging = 0;
     }
@@ -86,5 +87,5 @@ void middle_release(int x, int y) {
     dragging = 0;
     square[2] = x;
     square[3] = y;
-    glutMotionFunc(nullptr);
+    set_motion(nullptr);
 }
