@@ -25,11 +25,8 @@ void rotate_motion(int x, int y) {
     if (mouseRot(x, y)) glutPostRedisplay();
 }
 
-// A left release only ends a press the window saw: after a menu selection a release arrives on its own.
-bool left_down = false;
-
 void left_press(int mods, int x, int y) {
-    left_down = true;
+    mouse_state.left_down = true;
     square[0] = x;
     square[1] = y;
     if (dwbg) con.printf("mouse: raw coordinates = X: %d\tY: %d\n", x, y);
@@ -50,8 +47,8 @@ void left_press(int mods, int x, int y) {
 bool left_release(int x, int y) {
     set_motion(nullptr);
     dragging = 0;
-    if (!left_down) return false;
-    left_down = false;
+    if (!mouse_state.left_down) return false;
+    mouse_state.left_down = false;
     square[2] = x;
     square[3] = y;
     end_sweep();

@@ -14,8 +14,9 @@ void end_sweep();
 void middle_press(int mods, int x, int y);
 void middle_release(int x, int y);
 
-// What the Alt deselection sweep keeps between the press and the release.
+// What the mouse callback keeps between a press and its release.
 struct MouseState {
-    bool desel = false;  // the sweep in progress deselects
+    bool desel = false;      // the sweep in progress deselects (Alt press in the flat view)
+    bool left_down = false;  // a left press was seen: after a menu selection a release arrives on its own
 };
 extern MouseState mouse_state;
