@@ -406,4 +406,49 @@ TEST_F(Structural, AnEditClearsTheSelectionInTheFlatView) {
     for (const auto& e : peval) EXPECT_EQ(e.selected, 0);
 }
 
+// Outside the flat view the selection survives an edit: each partial's flag and the picks go with their partials.
+TEST_F(Structural, OutsideTheFlatViewFlagsAndPicksFollowTheirPartials) {
+    struct Case {
+        const char* name;
+        int marked;       // the partial whose flag is set
+        int picks[4];     // both registers before the edit
+        void (*edit)();
+        std::vector<float> freqs;  // the partials afterwards, by their first frequency
+        std::vector<int> flags;
+        std::vector<int> after;    // both registers afterwards
+    };
+    // Partials of 300 Hz (3 points, 0..0.2 s), 400 Hz (4 points, 0..0.3 s) and 500 Hz (3 points, 1..1.2 s).
+    const Case cases[] = {
+        {"split", 1, {1, 2, 1, 1}, [] { split3d(1, 2, 1, 1, 2); },
+         {300, 500, 400, 400}, {0, 0, 1, 1}, {3, 0, 2, 1}},
+        {"join, the later one marked", 2, {0, 2, 2, 0}, [] { join3d(0, 2, 2, 0, 2); },
+         {400, 300}, {0, 1}, {1, 2, 1, 3}},
+        {"remove a breakpoint", 2, {1, 1, 1, 3}, [] { remove3d(1, 1, 0); },
+         {300, 400, 500}, {0, 0, 1}, {-1, -1, 1, 2}},
+        {"remove a partial", 2, {2, 0, 0, 1}, [] { remove3d(0, 2, 0); },
+         {400, 500}, {0, 1}, {1, 0, -1, -1}},
+        {"remove the selected", 2, {2, 0, 1, 0}, [] { remove3d(-1, -1, 1); },
+         {300, 500}, {0, 1}, {1, 0, -1, -1}},
+        {"extend", 0, {0, 1, 2, 2}, [] { extend3d(0, 2); },
+         {400, 500, 300}, {0, 0, 1}, {2, 1, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        flat = 0;
+        load({steady(3, 0, 0.1f, 300), steady(4, 0, 0.1f, 400), steady(3, 1, 0.1f, 500)});
+        peval[static_cast<std::size_t>(c.marked)].selected = 1;
+        parray[1][0].selected = 1;  // what the multiple removal takes
+        std::copy(c.picks, c.picks + 4, foundSubscriptions);
+        foundSubscriptions[4] = 2;
+        c.edit();
+        ASSERT_EQ(partials, static_cast<int>(c.freqs.size())) << c.name;
+        for (int i = 0; i < partials; ++i) {
+            EXPECT_EQ(parray[i][0].freq, c.freqs[i]) << c.name << " partial " << i;
+            EXPECT_EQ(peval[i].selected, c.flags[i]) << c.name << " partial " << i;
+        }
+        EXPECT_EQ(std::vector<int>(foundSubscriptions, foundSubscriptions + 4), c.after) << c.name;
+        expect_sound();
+    }
+}
+
 }  // namespace
