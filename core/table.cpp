@@ -358,7 +358,8 @@ void compact_entries(std::vector<T>& v, const std::vector<int>& to, int count) {
 template <class T>
 void rotate_to_end(std::vector<T>& v, int i, int count) {
     std::size_t end = described(v, count);
-    if (static_cast<std::size_t>(i) < end) std::rotate(v.begin() + i, v.begin() + i + 1, v.begin() + static_cast<std::ptrdiff_t>(end));
+    if (static_cast<std::size_t>(i) >= end) return;
+    std::rotate(v.begin() + i, v.begin() + i + 1, v.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 }  // namespace
@@ -410,7 +411,7 @@ void erase_partials(const std::vector<char>& gone) {
     int count = partials;
     std::vector<int> to(static_cast<std::size_t>(std::max(count, 0)));
     int kept = 0;
-    for (int r = 0; r < count; ++r) to[static_cast<std::size_t>(r)] = gone[static_cast<std::size_t>(r)] ? -1 : kept++;
+    for (std::size_t r = 0; r < to.size(); ++r) to[r] = gone[r] ? -1 : kept++;
     if (kept == count) return;
     for (int r = 0; r < count; ++r) {
         int w = to[static_cast<std::size_t>(r)];
@@ -422,7 +423,9 @@ void erase_partials(const std::vector<char>& gone) {
     compact_entries(xarray, to, count);
     partials = kept;
     int removed = count - kept;
-    repoint_picks([&](std::int32_t& p, std::int32_t&) { p = p < count ? to[static_cast<std::size_t>(p)] : p - removed; });
+    repoint_picks([&](std::int32_t& p, std::int32_t&) {
+        p = p < count ? to[static_cast<std::size_t>(p)] : p - removed;
+    });
 }
 
 void move_partial_to_end(int i) {

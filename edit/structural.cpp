@@ -118,12 +118,7 @@ void remove_multiple() {
     // each step are the passes replayed. Then one compaction moves every partial, so the removal stays linear
     // in the table however many partials leave.
     std::vector<char> gone = d == partials || verbose ? replay_removal_passes(sel, d) : sel;
-    int lowest = partials;
-    for (int i = 0; i < partials; ++i)
-        if (gone[static_cast<std::size_t>(i)]) {
-            lowest = i;
-            break;
-        }
+    int lowest = static_cast<int>(std::find(gone.begin(), gone.end(), 1) - gone.begin());
     int removed = static_cast<int>(std::count(gone.begin(), gone.end(), 1));
     erase_partials(gone);
     // Every partial that moved has its phases renewed, as each move of the passes did.
@@ -190,8 +185,11 @@ void split3d(int p1, int b1, int p2, int b2, int count) {
     int last = partials - 1;
     replace_partial(last, std::move(first));
     append_partial(std::move(second), records_of(last));
-    repoint_picks([last, m](std::int32_t& q, std::int32_t& b) {
-        if (q == last && b >= static_cast<std::int32_t>(m)) q = last + 1, b -= static_cast<std::int32_t>(m);
+    std::int32_t cut = static_cast<std::int32_t>(m);
+    repoint_picks([last, cut](std::int32_t& q, std::int32_t& b) {
+        if (q != last || b < cut) return;
+        q = last + 1;
+        b -= cut;
     });
     if (dbp) con.line("Split3d");
     structural_refresh();
@@ -233,7 +231,8 @@ void join3d(int p1, int b1, int p2, int b2, int count) {
     // and picks on the later one follow their breakpoints into it.
     report_compaction(std::min(p1, p2), partials);
     report_compaction(std::max(p1, p2) - 1, partials - 1);
-    bool either = peval[static_cast<std::size_t>(early)].selected == 1 || peval[static_cast<std::size_t>(late)].selected == 1;
+    bool either = peval[static_cast<std::size_t>(early)].selected == 1 ||
+                  peval[static_cast<std::size_t>(late)].selected == 1;
     std::int32_t ne = static_cast<std::int32_t>(e) + 1;
     move_partial_to_end(early);
     move_partial_to_end(late > early ? late - 1 : late);
@@ -241,10 +240,12 @@ void join3d(int p1, int b1, int p2, int b2, int count) {
     replace_partial(at, std::move(joined));
     if (either) peval[static_cast<std::size_t>(at)].selected = 1;
     repoint_picks([at, ne](std::int32_t& q, std::int32_t& b) {
-        if (q == at + 1) q = at, b += ne;
+        if (q != at + 1) return;
+        q = at;
+        b += ne;
     });
     erase_partial(at + 1);
-    structural_refresh();  // in the flat view this clears the selection, whose indices no longer hold
+    structural_refresh();
 }
 
 void extend3d(int partial, int count) {

@@ -205,7 +205,8 @@ TEST_F(Properties, EditsKeepTheTableSoundAndTheFlagsWithTheirPartials) {
                 if (was.pick_tag[r] < 0 || p < 0) continue;
                 ASSERT_TRUE(names_a_breakpoint(p, b)) << "round " << round << " op " << op << " register " << r;
                 int tag = xarray[p].index, from = was.pick_tag[r];
-                bool joined = (tag == was.pair[0] && from == was.pair[1]) || (tag == was.pair[1] && from == was.pair[0]);
+                bool joined =
+                    (tag == was.pair[0] && from == was.pair[1]) || (tag == was.pair[1] && from == was.pair[0]);
                 EXPECT_TRUE(tag == from || (joined && !present[static_cast<std::size_t>(from)]))
                     << "round " << round << " op " << op << " register " << r;
                 if (op != 5) {

@@ -142,13 +142,33 @@ TEST_F(Structural, RemovalRenewsThePhasesOfMovedPartialsOnly) {
 }
 
 TEST_F(Structural, VerboseRemovalNamesEachMove) {
-    verbose = 1;
-    load({steady(4, 0, 0.1f, 100), steady(4, 0, 0.1f, 200), steady(4, 0, 0.1f, 300)});
-    parray[0][0].selected = 1;
-    remove3d(0, 0, 1);
-    EXPECT_EQ(console(),
-              "Removing multiple selections: \nnumber of selections = 1\npartial# 0\n"
-              "Compacting partial #    0\nCompacting partial #    1\n");
+    struct Case {
+        std::vector<int> marked;  // of five partials
+        const char* lines;        // after the count line
+        std::vector<float> left;
+    };
+    // Each pass takes out every second selected partial from the top, at its index at that moment.
+    const Case cases[] = {
+        {{0}, "partial# 0\nCompacting partial #    0\nCompacting partial #    1\nCompacting partial #    2\n"
+              "Compacting partial #    3\n",
+         {200, 300, 400, 500}},
+        {{1, 2, 3},
+         "partial# 3\nCompacting partial #    3\npartial# 1\nCompacting partial #    1\nCompacting partial #    2\n"
+         "partial# 1\nCompacting partial #    1\n",
+         {100, 500}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        verbose = 1;
+        load({steady(4, 0, 0.1f, 100), steady(4, 0, 0.1f, 200), steady(4, 0, 0.1f, 300), steady(4, 0, 0.1f, 400),
+              steady(4, 0, 0.1f, 500)});
+        for (int p : c.marked) parray[p][0].selected = 1;
+        remove3d(0, 0, 1);
+        EXPECT_EQ(console(), format("Removing multiple selections: \nnumber of selections = %d\n%s",
+                                    static_cast<int>(c.marked.size()), c.lines));
+        ASSERT_EQ(partials, static_cast<int>(c.left.size()));
+        for (int i = 0; i < partials; ++i) EXPECT_EQ(parray[i][0].freq, c.left[i]);
+    }
 }
 
 TEST_F(Structural, DiagnosticLinesFollowTheirOptions) {
