@@ -13,8 +13,8 @@
 
 namespace {
 
-// Start-up step 12: playback state, the live generators, MIDI, the sine table and the float-buffer player.
-// The sound and MIDI layers attach here.
+// Sound before the window: playback state, the live generators, MIDI, the sine table and the float-buffer
+// player. The sound and MIDI layers attach here.
 void start_audio_midi() {
     method = 0;
     live_gain = 0.2f;

@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "input/keyboard.h"
+#include "input/menu.h"
 #include "input/motion.h"
 #include "input/mouse.h"
 
@@ -13,4 +14,6 @@ void install_input_callbacks() {
     glutMouseFunc(mouse);
     motion_reaches_window();
     set_motion(pmotion);
+    glutMenu();
+    glutAttachMenu(GLUT_RIGHT_BUTTON);
 }
