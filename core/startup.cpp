@@ -166,7 +166,10 @@ int setshell(std::string& answer) {
 // to a command interpreter, so no text can become a command. While the shell runs, the terminal's interrupt and
 // quit keys reach only the shell, as they do under system().
 static void run_and_wait(const std::string& path) {
-    const std::string failure = "Cannot run " + path + "\n";  // built before fork: the child only writes it
+    if (access(path.c_str(), X_OK) != 0) {
+        con.printf("Cannot run %s\n", path.c_str());
+        return;
+    }
     struct sigaction ignore {}, old_int {}, old_quit {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -177,8 +180,6 @@ static void run_and_wait(const std::string& path) {
         sigaction(SIGINT, &old_int, nullptr);
         sigaction(SIGQUIT, &old_quit, nullptr);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        ssize_t n = write(STDOUT_FILENO, failure.data(), failure.size());
-        (void)n;
         _exit(127);
     }
     if (pid > 0) {
@@ -186,7 +187,7 @@ static void run_and_wait(const std::string& path) {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     } else {
-        con.print(failure);
+        con.printf("Cannot run %s\n", path.c_str());
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);

@@ -1,4 +1,8 @@
 // Start-up pieces that need no window: options, the processor brand, the shell choice, the banner.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "core/startup.h"
 #include "core/sysinfo.h"
 #include "test_support.h"
@@ -69,6 +73,17 @@ TEST_F(Startup, ShellChoice) {
         EXPECT_EQ(answer, c.path) << c.answer;
     }
     EXPECT_EQ(printed(), "Shell operation cancelled...\n");
+}
+
+TEST_F(Startup, ShellRunsThePathItselfNeverACommandLine) {
+    const std::string marker = ::testing::TempDir() + "lumentrove_shell_marker";
+    std::remove(marker.c_str());
+    shell("/bin/true; touch " + marker);
+    EXPECT_EQ(printed(), "/bin/true; touch " + marker + "\nCannot run /bin/true; touch " + marker +
+                             "\nShell operation terminated...\n");
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
+    shell("/bin/true");
+    EXPECT_EQ(printed(), "/bin/true\nShell operation terminated...\n");
 }
 
 TEST_F(Startup, BannerLayout) {
