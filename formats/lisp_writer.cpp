@@ -15,11 +15,11 @@ namespace {
 void put_points(ExportFile& out, const std::vector<Breakpoint>& pts, std::size_t first, std::size_t last) {
     for (std::size_t j = first; j <= last; ++j) {
         char* p = out.room(3 * kNumberRoom + 3);
-        p = put_fixed(p, pts[j].time, 3, 9);
+        p = put_fixed_float(p, pts[j].time, 3, 9);
         *p++ = '\t';
-        p = put_fixed(p, pts[j].freq, 3, 9);
+        p = put_fixed_float(p, pts[j].freq, 3, 9);
         *p++ = '\t';
-        p = put_fixed(p, pts[j].amp, 3, 9);
+        p = put_fixed_float(p, pts[j].amp, 3, 9);
         *p++ = '\n';
         out.advance(p);
     }

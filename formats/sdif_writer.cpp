@@ -153,11 +153,11 @@ void sdif(float start, float end, float, int selected, double rate) {
             *p++ = '\t';
             p = put_int(p, i + 1);
             *p++ = '\t';
-            p = put_fixed(p, c.freq, 6);
+            p = put_fixed_float(p, c.freq, 6);
             *p++ = '\t';
-            p = put_fixed(p, c.amp, 6);
+            p = put_fixed_float(p, c.amp, 6);
             *p++ = '\t';
-            p = put_fixed(p, c.phase, 6);
+            p = put_fixed_float(p, c.phase, 6);
             *p++ = '\n';
             out.advance(p);
         }

@@ -25,18 +25,18 @@ void put_partial(ExportFile& out, int index, const std::vector<Breakpoint>& pts,
     *p++ = ' ';
     p = put_int(p, static_cast<int>(last - first + 1));
     *p++ = ' ';
-    p = put_fixed(p, pts[first].time, 6);
+    p = put_fixed_float(p, pts[first].time, 6);
     *p++ = ' ';
-    p = put_fixed(p, pts[last].time, 6);
+    p = put_fixed_float(p, pts[last].time, 6);
     *p++ = '\n';
     out.advance(p);
     for (std::size_t j = first; j <= last; ++j) {
         p = out.room(3 * kNumberRoom + 3);
-        p = put_fixed(p, pts[j].time, 3, 9);
+        p = put_fixed_float(p, pts[j].time, 3, 9);
         *p++ = '\t';
-        p = put_fixed(p, pts[j].freq, 3, 9);
+        p = put_fixed_float(p, pts[j].freq, 3, 9);
         *p++ = '\t';
-        p = put_fixed(p, db2amp(pts[j].amp) / ref, 3, 9);
+        p = put_fixed_float(p, db2amp(pts[j].amp) / ref, 3, 9);
         *p++ = '\n';
         out.advance(p);
     }

@@ -73,6 +73,21 @@ TEST(NumberText, FixedAndIntegerTextIsPrintfs) {
                               << theirs;
         }
     }
+    // The float path, over the same values held as floats.
+    const struct {
+        int precision, width;
+    } float_formats[] = {{3, 9}, {6, 0}, {2, 7}, {0, 0}, {1, 3}};
+    for (const auto& f : float_formats) {
+        for (double d : values) {
+            float v = static_cast<float>(d);
+            char* end = put_fixed_float(mine, v, f.precision, f.width);
+            *end = 0;
+            std::snprintf(theirs, sizeof theirs, "%*.*f", f.width, f.precision, static_cast<double>(v));
+            if (std::strcmp(mine, theirs) != 0 && ++mismatches < 10)
+                ADD_FAILURE() << "float %" << f.width << "." << f.precision << "f of " << v << ": " << mine
+                              << " vs " << theirs;
+        }
+    }
     std::mt19937 rng(8);
     std::uniform_int_distribution<int> ints(INT_MIN, INT_MAX);
     std::vector<int> is = {0, -1, 1, 9, 10, -10, INT_MIN, INT_MAX};
