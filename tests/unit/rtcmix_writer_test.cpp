@@ -1,7 +1,6 @@
 // The RTcmix WAVETABLE score exports: parameters and their limits, the score's lines, and its syntax.
 #include <cmath>
-#include <map>
-#include <regex>
+#include <cctype>
 #include <set>
 
 #include "core/settings.h"
@@ -147,17 +146,35 @@ TEST_F(RtcmixExport, CancelAtEitherQuestion) {
 
 namespace {
 
+std::string trimmed(const std::string& s) {
+    std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+// Minc's plain numbers: an optional sign, digits with an optional fraction, or a bare fraction (".5").
+bool is_number(const std::string& s) {
+    std::size_t i = s.size() && s[0] == '-' ? 1 : 0, digits = 0, dots = 0;
+    for (; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i]))) ++digits;
+        else if (s[i] == '.' && ++dots == 1) continue;
+        else return false;
+    }
+    return digits > 0;
+}
+bool is_name(const std::string& s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    for (char ch : s)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_')) return false;
+    return true;
+}
+bool is_string(const std::string& s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
+
 // Checks a score against the RTcmix syntax the corpus scores use: block comments, calls, and assignments of a
-// number, a call or a maketable; names defined before use; "line" tables of time-value pairs in time order.
+// number or a call; names defined before use; "line" tables of time-value pairs in time order. Returns what is
+// wrong, or an empty text.
 std::string score_problem(const std::string& text) {
-    const std::regex number(R"(-?\d+(\.\d+)?)");
-    const std::regex name(R"([A-Za-z_]\w*)");
-    const std::regex assign(R"(\s*([A-Za-z_]\w*)\s*=\s*(.*))");
-    const std::regex call(R"(\s*([A-Za-z_]\w*)\s*\((.*)\)\s*)");
     std::set<std::string> defined;
     std::string body;
-    // Drop block comments first, as the parser does.
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = 0; i < text.size();) {  // block comments go first, as in the parser
         if (text.compare(i, 2, "/*") == 0) {
             std::size_t e = text.find("*/", i + 2);
             if (e == std::string::npos) return "unterminated comment";
@@ -167,61 +184,51 @@ std::string score_problem(const std::string& text) {
         }
     }
     auto args_of = [](const std::string& s) {
-        std::vector<std::string> out;
-        std::string cur;
+        std::vector<std::string> out(1);
         bool quoted = false;
         for (char ch : s) {
             if (ch == '"') quoted = !quoted;
-            if (ch == ',' && !quoted) {
-                out.push_back(cur);
-                cur.clear();
-            } else {
-                cur += ch;
-            }
+            if (ch == ',' && !quoted) out.emplace_back();
+            else out.back() += ch;
         }
-        out.push_back(cur);
-        for (auto& a : out) a = std::regex_replace(a, std::regex(R"(^\s+|\s+$)"), "");
+        for (auto& a : out) a = trimmed(a);
         return out;
     };
-    auto check_call = [&](const std::string& fn, const std::string& args) -> std::string {
-        auto a = args_of(args);
+    // "name(args)": checks the arguments; false when the text is not a call.
+    auto check_call = [&](const std::string& expr, std::string& problem) {
+        std::size_t open = expr.find('(');
+        if (open == std::string::npos || expr.back() != ')' || !is_name(trimmed(expr.substr(0, open)))) return false;
+        const std::string fn = trimmed(expr.substr(0, open));
+        auto a = args_of(expr.substr(open + 1, expr.size() - open - 2));
         if (fn == "maketable" && a[0] == "\"line\"") {
-            if (a.size() < 7 || a[1] != "\"nonorm\"" || (a.size() - 3) % 2) return "line table shape: " + args;
+            if (a.size() < 7 || a[1] != "\"nonorm\"" || (a.size() - 3) % 2) problem = "line table shape: " + expr;
             for (std::size_t k = 3; k + 2 < a.size(); k += 2)
-                if (std::regex_match(a[k], number) && std::regex_match(a[k + 2], number) &&
-                    std::stod(a[k + 2]) < std::stod(a[k]))
-                    return "line table times descend: " + args;
+                if (is_number(a[k]) && is_number(a[k + 2]) && std::stod(a[k + 2]) < std::stod(a[k]))
+                    problem = "line table times descend: " + expr;
         }
         for (const auto& x : a) {
-            if (std::regex_match(x, number) || (x.size() >= 2 && x.front() == '"' && x.back() == '"')) continue;
-            std::smatch m;
-            if (std::regex_match(x, m, assign) && std::regex_match(m[2].str(), number)) continue;  // size=32767
-            if (std::regex_match(x, name) && defined.count(x)) continue;
-            if (x == ".5") continue;
-            return "argument \"" + x + "\" of " + fn;
+            std::size_t eq = x.find('=');
+            bool named_number = eq != std::string::npos && is_name(trimmed(x.substr(0, eq))) &&
+                                is_number(trimmed(x.substr(eq + 1)));  // as in size=32767 or start=0
+            if (!(is_number(x) || is_string(x) || named_number || (is_name(x) && defined.count(x))))
+                problem = "argument \"" + x + "\" of " + fn;
         }
-        return "";
+        return true;
     };
     std::istringstream lines(body);
     for (std::string l; std::getline(lines, l);) {
-        if (std::regex_match(l, std::regex(R"(\s*)"))) continue;
-        std::smatch m;
-        if (std::regex_match(l, m, assign)) {
-            std::string rhs = m[2], var = m[1];
-            std::smatch c;
-            if (std::regex_match(rhs, c, call)) {
-                std::string p = check_call(c[1], c[2]);
-                if (!p.empty()) return p;
-            } else if (!std::regex_match(rhs, number)) {
-                return "assignment: " + l;
-            }
+        l = trimmed(l);
+        if (l.empty()) continue;
+        std::string problem;
+        std::size_t eq = l.find('='), open = l.find('(');
+        if (eq != std::string::npos && (open == std::string::npos || eq < open)) {
+            std::string var = trimmed(l.substr(0, eq)), rhs = trimmed(l.substr(eq + 1));
+            if (!is_name(var) || !(is_number(rhs) || check_call(rhs, problem))) return "assignment: " + l;
             defined.insert(var);
-        } else if (std::regex_match(l, m, call)) {
-            std::string p = check_call(m[1], m[2]);
-            if (!p.empty()) return p;
-        } else {
+        } else if (!check_call(l, problem)) {
             return "line: " + l;
         }
+        if (!problem.empty()) return problem;
     }
     return "";
 }
