@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,7 +102,10 @@ void exchange_run(Points& pts, int partial, int s, int e, bool times) {
         std::swap(a.amp, z.amp);
         std::swap(a.logfreq, z.logfreq);
         if (times) std::swap(a.time, z.time);
-        con.printf("i = %d\tj = %d\tk = %d\n", partial, s, i);
+        // One line per exchange, formatted in place: a large selection prints hundreds of thousands of them.
+        char text[64];
+        int n = std::snprintf(text, sizeof text, "i = %d\tj = %d\tk = %d\n", partial, s, i);
+        con.print(std::string_view(text, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1))));
     }
 }
 
