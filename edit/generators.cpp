@@ -24,8 +24,8 @@ const Breakpoint& source_point(const Run& r, int k) {
 
 int run_length(const Run& r) { return r.last - r.first + 1; }
 
-// Appends the new partials in order. Every side array grows with the table, once for the whole batch, and each
-// new partial gets a fresh evaluation record: a spare record may still carry an old partial's flag.
+// Appends the new partials in order, each with blank records (no partial flag, no load-time identity). Every side
+// array grows with the table, room for the whole batch being made once.
 void append_new_partials(std::vector<Points>& made) {
     std::size_t total = static_cast<std::size_t>(partials) + made.size();
     parray.reserve(total);
@@ -34,10 +34,7 @@ void append_new_partials(std::vector<Points>& made) {
     xarray.reserve(total + kSpareEntries);
     pcandidates.reserve(total + kSpareEntries);
     qcandidates.reserve(total + kSpareEntries);
-    for (auto& p : made) {
-        append_partial(std::move(p));
-        peval[static_cast<std::size_t>(partials - 1)] = PartialEval{};
-    }
+    for (auto& p : made) append_partial(std::move(p));
     made.clear();
     numbOfCands = std::min(partials, 2047);  // live playback walks this many partials
 }
