@@ -14,6 +14,7 @@
 #include "edit/refresh.h"
 #include "edit/scaling.h"
 #include "edit/structural.h"
+#include "input/dialogue.h"
 #include "view/selection.h"
 #include "core/selection_state.h"
 #include "ratio_reporter.h"

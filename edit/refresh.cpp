@@ -22,16 +22,3 @@ static void refresh(bool phases) {
 void structural_refresh() { refresh(true); }
 
 void merge_refresh() { refresh(false); }
-
-void pitch_refresh() {
-    recompute_all_pitch();
-    refresh_logfreq();
-    recompute_all_phase();
-    averages(partials);
-}
-
-void time_refresh() {
-    recompute_times();
-    recompute_all_phase();
-    averages(partials);
-}

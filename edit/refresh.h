@@ -7,7 +7,3 @@
 void structural_refresh();
 // The same without renewing the phases (merged breakpoints keep theirs).
 void merge_refresh();
-// After a transform that moves frequencies: pitch ranges, log-frequencies, phases of selected partials, averages.
-void pitch_refresh();
-// After a transform that moves times: time ranges, phases of selected partials, averages.
-void time_refresh();

@@ -10,10 +10,10 @@
 #include "edit/level_pitch_time.h"
 #include "edit/merge.h"
 #include "edit/pick.h"
-#include "edit/refresh.h"
 #include "edit/scaling.h"
 #include "edit/structural.h"
 #include "edit/transform_support.h"
+#include "input/dialogue.h"
 #include "edit_fixture.h"
 #include "view/selection.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "edit/level_pitch_time.h"
-#include "edit/refresh.h"
+#include "input/dialogue.h"
 #include "edit_fixture.h"
 
 namespace {

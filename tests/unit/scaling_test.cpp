@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "edit/refresh.h"
 #include "edit/scaling.h"
+#include "input/dialogue.h"
 #include "edit_fixture.h"
 
 namespace {
