@@ -1,7 +1,10 @@
-// Keys that change levels: the amplitude step and its size, the threshold of compress and expand.
+// Keys that change levels and pitch: the amplitude step and its size, the threshold of compress and expand, and
+// the octave glides of ( and ).
 #include "core/console.h"
+#include "core/ratio.h"
 #include "core/selection_state.h"
 #include "core/table.h"
+#include "edit/level_pitch_time.h"
 #include "edit/levels.h"
 #include "input/key_table.h"
 #include "view/view_state.h"
@@ -62,11 +65,22 @@ bool floor_down(const KeyEvent&) {
     return false;
 }
 
+// ( and ) glide each selected run down or up to an octave at its end; with Shift+Alt to an equal-tempered minor
+// second.
+template <float Octave>
+bool glide_key(const KeyEvent& e) {
+    if (!editing_mode()) return false;
+    con.printf("%d\n", e.mods);
+    va_pitch(e.mods == kShiftAltMod ? string2ratio(Octave < 1 ? "-etm2" : "etm2") : Octave);
+    return true;
+}
+
 constexpr KeyBinding kLevelKeys[] = {
     {'=', kAltMod, compress_key}, {'=', kAnyMods, raise_key},   {'-', kAltMod, expand_key},
     {'-', kAnyMods, lower_key},   {'0', kAnyMods, step_zero},   {'1', kAnyMods, step_one},
     {'2', kAnyMods, step_two},    {'3', kAnyMods, step_three},  {'F', kAltMod, floor_reset},
     {'F', kAnyMods, floor_up},    {'f', kAltMod, floor_reset},  {'f', kAnyMods, floor_down},
+    {'(', kAnyMods, glide_key<0.5f>}, {')', kAnyMods, glide_key<2.0f>},
 };
 
 }  // namespace

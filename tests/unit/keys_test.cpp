@@ -2,6 +2,8 @@
 // messages and redisplay requests.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "audio/audio_state.h"
 #include "edit_fixture.h"
 #include "input/input_state.h"
@@ -145,6 +147,19 @@ TEST_F(Keys, KeepEverySecondPartialOnlyWhileNothingPlays) {
     EXPECT_EQ(numbOfCands, 1);
     EXPECT_FLOAT_EQ(maxfreq, 100);
     EXPECT_EQ(check_table(), std::string());
+}
+
+TEST_F(Keys, ParenthesesGlideTheSelectionInEditingMode) {
+    set_flags(0, "1111");
+    selected = 1;
+    EXPECT_FALSE(dispatch_key(')', kShiftMod, 0, 0));
+    EXPECT_FLOAT_EQ(parray[0][3].freq, 100);
+    editing();
+    EXPECT_TRUE(dispatch_key(')', kShiftMod, 0, 0));
+    EXPECT_NEAR(parray[0][3].freq, 200, 1e-3);
+    EXPECT_TRUE(dispatch_key('(', kShiftAltMod, 0, 0));
+    EXPECT_NEAR(parray[0][3].freq, 200 / std::pow(2.0f, 1 / 12.0f), 1e-2);
+    EXPECT_EQ(console(), "1\n5\n");
 }
 
 TEST_F(Keys, EscapeAsksForAShellAndNCancels) {

@@ -1,107 +1,120 @@
-// The click pick: tolerances in time, the choice in frequency, and how the two pick registers fill.
+// Pick by criteria: the console dialogue word for word, and the size, time and alternate picks.
 #include <gtest/gtest.h>
 
+#include "edit/pick.h"
 #include "edit_fixture.h"
-#include "view/pick.h"
-#include "view/view_state.h"
 
 namespace {
 
+const char* const kSyntax = "size  [<|>]  num_points\nstart [<|>|time0] time1\nendt  [<|>|time0] time1\n> ";
+
 struct Pick : TableTest {
-    // Partial 0 at 200 Hz, partial 1 at 400 Hz, breakpoints every 1/8 s from 0 to 1 s (times exact in binary).
-    void SetUp() override {
-        TableTest::SetUp();
-        reset_view_state();
-        load({steady(9, 0, 0.125f, 200), steady(9, 0, 0.125f, 400)});
+    // Partials of 2, 5, 3 and 4 points starting at 0, 0.5, 1 and 1.5 s, 0.5 s apart: they end at 0.5, 2.5, 2, 3 s.
+    void four() {
+        load({steady(2, 0, 0.5f, 100), steady(5, 0.5f, 0.5f, 200), steady(3, 1, 0.5f, 300), steady(4, 1.5f, 0.5f, 400)});
+        console();
     }
-    // A click at time t and frequency f: press and release at the same window x.
-    void click(float t, float f) {
-        square[0] = square[2] = 100;
-        findSingleBreakpoint(0, (t - sndstart) / (sndlen - sndstart), 0, f / maxfreq);
+    static std::string picked() {
+        std::string s;
+        for (int i = 0; i < partials; ++i) s += flags(i).find('0') == std::string::npos ? '1' : '0';
+        return s;
     }
-    static std::vector<int> registers() {
-        return {foundSubscriptions[0], foundSubscriptions[1], foundSubscriptions[2], foundSubscriptions[3],
-                foundSubscriptions[4]};
+    std::string dialogue(const std::string& answers) {
+        type(answers);
+        pick();
+        return console();
     }
 };
 
-TEST_F(Pick, NearestBreakpointWithinBothTimeTolerances) {
-    // Two per cent of the 1 s end time is 0.02 s; 0.45 mean steps is 0.45 * meant.
+TEST_F(Pick, Criteria) {
     struct Case {
-        const char* name;
-        float meant, t;
-        bool picked;
-    } cases[] = {
-        {"inside both", 0.125f, 0.5f + 0.015f, true},
-        {"beyond two per cent of the end", 0.125f, 0.5f + 0.025f, false},
-        {"beyond 0.45 mean steps", 0.02f, 0.5f + 0.0095f, false},
-        {"just within 0.45 mean steps", 0.02f, 0.5f + 0.0085f, true},
+        const char* answers;
+        std::string printed;  // after the syntax lines
+        std::string picked;
     };
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {"size < 4", "Pick by: size < 4 points\n", "1010"},
+        {"size > 3", "Pick by: size > 3 points\n", "0101"},
+        {"size < 5", "Pick by: size < 5 points\n", "0000"},  // not below the longest partial
+        {"size > 9", "Pick by: size > 9 points\n", "0000"},
+        {"size < 1", "Pick by: size < 1 points\n", "0000"},
+        {"size = 3", "Pick by: size = 3 points\n", "0000"},
+        {"size > many", "Pick by: size > 0 points\n", "0000"},
+        {"start < 1.2", "Pick by: 0.000000 < start < 1.200000\n", "0110"},  // 0 is excluded
+        {"start > 0.5", "Pick by: 0.500000 < start < 3.000000\n", "0011"},
+        {"start 0.4 1.5", "Pick by: 0.400000 < start < 1.500000\n", "0110"},
+        {"start 2 1", "Pick by: 2.000000 < start < 1.000000\n", "0000"},
+        {"start > 4", "Bad value\n", "0000"},
+        {"start -1 2", "Bad value\n", "0000"},
+        {"start < x", "Pick by: 0.000000 < start < 3.000000\n", "0111"},
+        {"endt < 2.5", "Pick by: 0.000000 < endt < 2.500000\n", "1010"},
+        {"endt > 2", "Pick by: 2.000000 < endt < 3.000000\n", "0100"},  // the end at sndlen is excluded
+        {"endt 1 3.5", "Bad value\n", "0000"},
+        {"-c", "Command cancelled\n", "0000"},
+        {"harm", "Not implemented yet...\n", "0000"},
+        {"bad", "Not implemented yet...\n", "0000"},
+        {"amp", "Not implemented yet...\n", "0000"},
+        {"odd", "Not implemented yet...\n", "1010"},
+        {"loud", "No matching criteria recognized\n", "0000"},
+        {"", "", "0000"},  // end of input
+        {"size <", "", "0000"},
+    };
+    for (const auto& c : cases) {
         SetUp();
-        meant = c.meant;
-        click(c.t, 210);
-        if (c.picked) {
-            EXPECT_EQ(registers(), (std::vector<int>{0, 4, -1, -1, 1})) << c.name;
-            EXPECT_EQ(console(), "##FOUND: 0  4\n") << c.name;
-            EXPECT_EQ(found, 1);
-            EXPECT_EQ(directSelect, 1);
-            EXPECT_EQ(numfound, 1);
-        } else {
-            EXPECT_EQ(registers(), (std::vector<int>{-1, -1, -1, -1, 0})) << c.name;
-            EXPECT_EQ(console(), "") << c.name;
-            EXPECT_EQ(directSelect, 0);
-        }
+        four();
+        EXPECT_EQ(dialogue(c.answers), kSyntax + c.printed) << c.answers;
+        EXPECT_EQ(picked(), c.picked) << c.answers;
+        bool any = c.picked.find('1') != std::string::npos;
+        EXPECT_EQ(selected, any ? 1 : 0) << c.answers;
+        EXPECT_EQ(sweepSelect, any ? 1 : 0) << c.answers;
+        EXPECT_STREQ(check_table(), "");
     }
 }
 
-TEST_F(Pick, TiesGoToTheEarlierBreakpointAndTheLowerPartial) {
-    // A third partial with two breakpoints close enough for both to be within the tolerances.
-    append_partial({bp(0.5f, 300), bp(0.5f + 1.0f / 64, 300)});
-    recompute_all_pitch();
-    refresh_logfreq();
-    click(0.5f + 1.0f / 128, 300);  // equally near both breakpoints in time, and 300 Hz exactly
-    EXPECT_EQ(registers(), (std::vector<int>{2, 0, -1, -1, 1}));
-    SetUp();
-    click(0.5f, 300);  // 100 Hz from both partials: the lower index wins
-    EXPECT_EQ(foundSubscriptions[0], 0);
+TEST_F(Pick, EndPickIncludesTheEndWhenTheMaterialStartsLater) {
+    load({steady(2, 0.5f, 0.5f, 100), steady(3, 1, 1, 200)});  // sndstart 0.5, sndlen 3: upper limit 3.5
+    pick_by_endTime(1.5f, sndstart + sndlen);
+    EXPECT_EQ(picked(), "01");
 }
 
-TEST_F(Pick, LogarithmicAxisComparesLogFrequencies) {
-    // On the logarithmic axis y is the normalised log-frequency: 0 at 200 Hz, 1 at 400 Hz. At y = 0.4 the
-    // linear reading (160 Hz) would pick 200 Hz either way, so use 0.6, which is 240 Hz linearly but nearer 400 Hz
-    // in log-frequency.
-    logpos = 1;
-    square[0] = square[2] = 10;
-    findSingleBreakpoint(0, 0.5f, 0, 0.6f);
-    EXPECT_EQ(foundSubscriptions[0], 1);
-    findSingleBreakpoint(0, 0.5f, 0, 0.4f);
-    EXPECT_EQ(foundSubscriptions[0], 0);
+TEST_F(Pick, SizeAndTimeAddToTheSelectionWhileOddReplacesIt) {
+    four();
+    set_flags(1, "01000");
+    set_flags(3, "0010");
+    peval[1].selected = 1;
+    pick_by_size("<", 3);
+    EXPECT_EQ(flags(0), "11");
+    EXPECT_EQ(flags(1), "01000");
+    EXPECT_EQ(flags(3), "0010");
+    EXPECT_EQ(peval[0].selected, 0);  // partial flags stay as they were
+    EXPECT_EQ(peval[1].selected, 1);
+    foundSubscriptions[0] = 3;
+    foundSubscriptions[4] = 1;
+    type("odd");
+    pick();
+    EXPECT_EQ(flags(0), "11");
+    EXPECT_EQ(flags(1), "00000");
+    EXPECT_EQ(flags(2), "111");
+    EXPECT_EQ(flags(3), "0000");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(peval[i].selected, i % 2 == 0 ? 1 : 0) << i;
+    EXPECT_EQ(foundSubscriptions[0], 3);  // picks stay
+    EXPECT_EQ(foundSubscriptions[4], 1);
 }
 
-TEST_F(Pick, RegistersFillNewestFirstAndTheSameBreakpointTwiceIsOnePick) {
-    click(0.5f, 200);
-    click(0.5f, 200);
-    EXPECT_EQ(registers(), (std::vector<int>{0, 4, 0, 4, 1}));
-    EXPECT_EQ(console(), "##FOUND: 0  4\n##FOUND: 0  4\n");
-    click(0.25f, 400);
-    EXPECT_EQ(registers(), (std::vector<int>{1, 2, 0, 4, 2}));
-    EXPECT_EQ(console(), "##FOUND: 1  2\n##FOUN2: 0  4\n");
-    click(0.75f, 400);
-    EXPECT_EQ(registers(), (std::vector<int>{1, 6, 1, 2, 2}));
-    EXPECT_EQ(numfound, 2);
-    // A pick is no selection.
-    EXPECT_EQ(flags(0), "000000000");
-    EXPECT_EQ(flags(1), "000000000");
+TEST_F(Pick, OddOnAnEmptyTable) {
+    EXPECT_EQ(dialogue("odd"), std::string(kSyntax) + "Not implemented yet...\n");
     EXPECT_EQ(selected, 0);
+    selected = 1;
+    pick_alternate();
+    EXPECT_EQ(selected, 1);
 }
 
-TEST_F(Pick, ADragIsNoClick) {
-    square[0] = 100;
-    square[2] = 101;
-    findSingleBreakpoint(0, 0.5f, 0, 200 / maxfreq);
-    EXPECT_EQ(foundSubscriptions[4], 0);
-    EXPECT_EQ(console(), "");
+TEST_F(Pick, TheDialogueReadsOnFromWhereTheConsoleStands) {
+    four();
+    EXPECT_EQ(dialogue("size\n<\n3 start < 1"), kSyntax + std::string("Pick by: size < 3 points\n"));
+    pick();
+    EXPECT_EQ(console(), kSyntax + std::string("Pick by: 0.000000 < start < 1.000000\n"));
+    EXPECT_EQ(picked(), "1100");
 }
 
 }  // namespace
