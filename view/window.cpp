@@ -11,17 +11,17 @@
 #include "core/settings.h"
 #include "view/camera.h"
 #include "view/gl_draw.h"
-#include "view/mouse.h"
 #include "view/overlay.h"
 #include "view/scene.h"
 
 namespace {
 
+// Whether create_window has run: commands also run headless (tests), where there is no title to set.
+bool window_open = false;
+
 // The frame's lists keep their storage from one frame to the next.
 DrawList scene_list;
 DrawList overlay_list;
-
-void post_redisplay() { glutPostRedisplay(); }
 
 }  // namespace
 
@@ -114,6 +114,7 @@ void create_window(const char* program_name) {
     glutInitWindowPosition(200, 50);
     glutInitWindowSize(thewidth, theheight);
     glutCreateWindow("LumenTrove");
+    window_open = true;
     con.line("Initializing graphics:");
     con.printf("        (overlay visuals %s\n\n", glutLayerGet(GLUT_OVERLAY_POSSIBLE) ? "possible)" : "not possible)");
     GLint planes = 0;
@@ -122,15 +123,14 @@ void create_window(const char* program_name) {
     gCamera.width = thewidth;
     gCamera.height = theheight;
     initialize();
-    redisplay_hook = post_redisplay;
     glutReshapeFunc(reshape);
     glutDisplayFunc(maindisplay);
-    glutMouseFunc(mouse);
-    glutMotionFunc(pmotion);
     tCallbackReg = 0;
 }
 
-void set_window_title(const char* text) { glutSetWindowTitle(text); }
+void set_window_title(const char* text) {
+    if (window_open) glutSetWindowTitle(text);
+}
 
 void (*before_event_loop)() = nullptr;
 

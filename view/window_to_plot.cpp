@@ -87,6 +87,6 @@ std::optional<ZoneTimes> x2time(int& x0, int& x1) {
     const ZoneTimes zone{t0, std::min(t1, sndlen)};
     con.printf("->start_time: %fs\tend_time: %fs\n", t0, t1);
     if (zone.end < zone.start || zone.end < sndstart) con.line("No zone selected");
-    if (dwbg) con.printf("live_gain = %f\n", live_gain);
+    if (dwbg) con.printf("live_gain = %f\n", live_gain.load());
     return zone;
 }
