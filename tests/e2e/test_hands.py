@@ -1,13 +1,11 @@
 """Hands on the partials in a real window: sweep selection, click picks, selection and view keys, a middle-button
 drag of a pick, and the shell escape."""
-import subprocess
 import time
 
-import pexpect
 import pytest
 
 from conftest import data
-from test_window import AXIS, GREEN, PURPLE, SIZE, YELLOW, Window, find_colour, near, pixel, x_env, xdo
+from test_window import AXIS, GREEN, PURPLE, SIZE, UNIT, YELLOW, Window, find_colour, near, pixel, xdo
 
 HELP = (138, 102, 26)  # help block text (0.54, 0.4, 0.1)
 
@@ -88,12 +86,19 @@ def inside(table, t0, t1, f0, f1):
 
 
 def test_sweep_selects_the_breakpoints_inside_it_and_alt_l_extends_left(run_app, display, table):
-    child, win = start(run_app, display, table, "-fb")
+    child, win = start(run_app, display, table, "-fbw")  # debug mode: the sweep reports its rectangle
     # A rectangle over 0.4 to 0.6 s and 300 to 1000 Hz, swept from its lower right to its upper left.
     t0, t1, f0, f1 = 0.4, 0.6, 300, 1000
     x0, y0 = win.rel(win.at(*win.plot(t1, f0)))
     x1, y1 = win.rel(win.at(*win.plot(t0, f1)))
     shot = win.drag([], x0, y0, x1 - x0, y1 - y0)
+    # Press corner first, then the release corner, in seconds and hertz: within a pixel of the rectangle.
+    child.expect(r"t0 = ([\d.]+)\tf0 = ([\d.]+)\tt1 = ([\d.]+)\tf1 = ([\d.]+)")
+    reported = [float(v) for v in child.match.groups()]
+    pixel_t = (table["end"] - table["start"]) / UNIT
+    pixel_f = table["maxfreq"] / UNIT
+    for got, want, tol in zip(reported, (t1, f0, t0, f1), (pixel_t, pixel_f, pixel_t, pixel_f)):
+        assert abs(got - want) <= 1.5 * tol, (reported, (t1, f0, t0, f1))
     # Well inside the rectangle every breakpoint is green; well outside none is.
     margin_t, margin_f = 0.01, 15
     caught = inside(table, t0 + margin_t, t1 - margin_t, f0 + margin_f, f1 - margin_f)
