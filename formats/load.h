@@ -8,9 +8,8 @@
 // dialogue.
 using Reader = int (*)(const TokenStream& ts);
 
-// Installs the reader for a type code (0..5), or for unrecognised files (-1, the interactive reader).
-void set_reader(int type, Reader reader);
-
-// Start-up steps 7 to 9: opens afname (or the default "partials.pt"), reports what it is, runs its reader.
-// Ends the program with the dialogue and status the case calls for when it cannot go on.
+// Opens afname (or the default "partials.pt" when none was given), says what kind of analysis it holds and runs
+// its reader, or offers the interactive reader for a file of no known kind. Ends the program with the dialogue
+// and status the case calls for when it cannot go on: a file that cannot be opened or is not a regular file,
+// a refused reading, a failed reader, or a file larger than memory can hold (status 1).
 void load_analysis();
