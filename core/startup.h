@@ -10,14 +10,16 @@ void credits();
 // The banner: program name in red, version, host system and processor.
 void mtitle(const CpuInfo& info, const char* version_text);
 
-// Steps 1 to 4 of start-up: defaults, the argument echo, the command line or the file-name prompt.
+// Sets the defaults, echoes the arguments, and reads the file name and option letters from the command line (or
+// asks for a file name when there is none).
 // Ends the program (status 0) after the usage or the acknowledgements.
 void read_command_line(int argc, char** argv);
-// Steps 5 and 6: processor record and banner.
+// Queries the processor and prints the banner (the brand and core count first, in debug mode).
 void print_banner();
-// Step 10: evaluates the table after a reader; ends the program (status -1) when it is empty.
+// Evaluates the table a reader filled: ranges, evaluation records, candidate lists, times, pitches, phases and
+// log-frequencies. Ends the program (status -1) when the table is empty.
 void evaluate_table();
-// Step 11: "Current working folder is:" and the folder.
+// Prints "Current working folder is:" and the folder.
 void print_working_folder();
 
 // Rewrites the answer to a shell path; returns 1 when a shell was chosen, 0 when cancelled.

@@ -2,6 +2,7 @@
 // the fuzz targets and the unit test that replays the regression inputs.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,7 @@ inline std::string table_fault(bool evaluated) {
     if (partials < 0 || static_cast<std::size_t>(partials) != parray.size()) return "partials != parray.size()";
     std::size_t n = static_cast<std::size_t>(partials);
     if (npoints.size() < n || xarray.size() < n) return "a side array holds fewer than partials entries";
+    float lowest = 22050;
     for (std::size_t i = 0; i < n; ++i) {
         const std::string where = "partial " + std::to_string(i);
         if (parray[i].empty()) return where + " has no breakpoints";
@@ -51,11 +53,12 @@ inline std::string table_fault(bool evaluated) {
             if (!within_file_bounds(b.freq)) return where + " holds a frequency out of bounds";
             if (!level_in_bounds(b.amp)) return where + " holds a level out of bounds";
             if (!std::isfinite(b.phase)) return where + " holds a phase that is not finite";
+            lowest = std::min(lowest, b.freq);
             if (evaluated && !(b.logfreq >= -1e-3f && b.logfreq <= 1.001f))
                 return where + " holds a log-frequency outside 0 to 1";
         }
     }
-    if (evaluated && partials > 0 && minfreq > 0 && !(std::isfinite(logmaxfreq) && std::isfinite(fspan)))
+    if (evaluated && partials > 0 && lowest > 0 && !(std::isfinite(logmaxfreq) && std::isfinite(fspan)))
         return "the logarithmic range is not finite";
     return "";
 }
