@@ -1,8 +1,11 @@
 // Start-up state: the program's identity, the command-line options and the view and playback defaults.
+// Values the audio or MIDI thread also touches are Relaxed (single-word atomics).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "core/relaxed.h"
 
 extern const char* const app_name;  // "Lumentrove"
 extern const char* const version;   // shown in the banner, the window title and export headers
@@ -28,13 +31,13 @@ struct Settings {
     // Direct manipulation and playback.
     std::int16_t X = 0;             // shift direction of direct-manipulation moves (horizontal)
     std::int16_t Y = 1;             // shift direction of direct-manipulation moves (vertical)
-    float live_gain = 0.2f;         // gain of live playback
+    Relaxed<float> live_gain = 0.2f;             // gain of live playback; read by the audio thread
     std::int32_t method = 0;        // direct-manipulation method
-    std::uint8_t W = 1;             // voice-selection flag of cursor playback
-    std::uint8_t midi = 0;          // MIDI control on
-    std::uint8_t ran = 0;           // random play heads of zone runs
-    std::int32_t hold = 0;          // held MIDI keys now
-    std::int32_t prev_hold = 0;     // held MIDI keys before the latest change
+    Relaxed<std::uint8_t> W = 1;                 // voice-selection flag of cursor playback; MIDI thread too
+    Relaxed<std::uint8_t> midi = 0;              // MIDI control on; read by the MIDI thread
+    Relaxed<std::uint8_t> ran = 0;               // random play heads of zone runs; audio thread too
+    Relaxed<std::int32_t> hold = 0;              // held MIDI keys now; written by the MIDI thread
+    Relaxed<std::int32_t> prev_hold = 0;         // held MIDI keys before the latest change; MIDI thread
 };
 
 // The one instance; the names below are the program's names for its fields.
@@ -56,13 +59,13 @@ extern float (&scal)[3];
 extern float (&rot)[4];
 extern std::int16_t& X;
 extern std::int16_t& Y;
-extern float& live_gain;
+extern Relaxed<float>& live_gain;
 extern std::int32_t& method;
-extern std::uint8_t& W;
-extern std::uint8_t& midi;
-extern std::uint8_t& ran;
-extern std::int32_t& hold;
-extern std::int32_t& prev_hold;
+extern Relaxed<std::uint8_t>& W;
+extern Relaxed<std::uint8_t>& midi;
+extern Relaxed<std::uint8_t>& ran;
+extern Relaxed<std::int32_t>& hold;
+extern Relaxed<std::int32_t>& prev_hold;
 
 // Sets every value above to its start-up default.
 void reset_settings();

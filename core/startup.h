@@ -10,16 +10,14 @@ void credits();
 // The banner: program name in red, version, host system and processor.
 void mtitle(const CpuInfo& info, const char* version_text);
 
-// Sets the defaults, echoes the arguments, and reads the file name and option letters from the command line (or
-// asks for a file name when there is none).
+// The start of start-up: defaults, the argument echo, then the command line or the file-name prompt.
 // Ends the program (status 0) after the usage or the acknowledgements.
 void read_command_line(int argc, char** argv);
-// Queries the processor and prints the banner (the brand and core count first, in debug mode).
+// The processor record and the banner.
 void print_banner();
-// Evaluates the table a reader filled: ranges, evaluation records, candidate lists, times, pitches, phases and
-// log-frequencies. Ends the program (status -1) when the table is empty.
+// Evaluates the table after a reader; ends the program (status -1) when it is empty.
 void evaluate_table();
-// Prints "Current working folder is:" and the folder.
+// Prints "Current working folder is:" and the folder, after the table is evaluated.
 void print_working_folder();
 
 // Rewrites the answer to a shell path; returns 1 when a shell was chosen, 0 when cancelled.

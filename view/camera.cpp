@@ -21,7 +21,7 @@ struct PrevPos {
 
 }  // namespace
 
-void mouseTranslate(int x, int y) {
+bool mouseTranslate(int x, int y) {
     TranslateState& s = translate_state;
     s.dx = x - s.prev_x;
     s.dy = y - s.prev_y;
@@ -41,16 +41,16 @@ void mouseTranslate(int x, int y) {
             con.printf("0.X: %f\t 0.Y: %f\t 1.X: %f\t 1.Y: %f\n", zero[0], zero[1], one[0], one[1]);
         }
     }
-    request_redisplay();
     s.prev_x = x;
     s.prev_y = y;
     dragging = 1;
+    return true;
 }
 
-void mouseRot(int x, int y) {
+bool mouseRot(int x, int y) {
     if (flat) {
         if (dwbg) con.line("Flat");
-        return;
+        return false;
     }
     PrevPos& s = rot_state;
     if (dragging) {
@@ -61,14 +61,15 @@ void mouseRot(int x, int y) {
             if (rot[i] < -360) rot[i] += 360;
         }
     }
-    request_redisplay();
     s.prev_x = x;
     s.prev_y = y;
     dragging = 1;
+    return true;
 }
 
-void mouseScale(int x, int y) {
+bool mouseScale(int x, int y) {
     PrevPos& s = scale_state;
+    bool changed = dragging != 0;
     if (dragging) {
         // Right or up narrows the field of view (zooms in), left or down widens it, down to the default.
         if (gCamera.aperture <= kDefaultAperture)
@@ -77,11 +78,11 @@ void mouseScale(int x, int y) {
         if (gCamera.aperture < kMinAperture) gCamera.aperture = kMinAperture;
         zoom = static_cast<float>((kDefaultAperture - gCamera.aperture) * 0.5 + 1);
         ptsize = point_size_for(thewidth, theheight, zoom);
-        request_redisplay();
     }
     s.prev_x = x;
     s.prev_y = y;
     dragging = 1;
+    return changed;
 }
 
 void apply_window_size(int w, int h) {

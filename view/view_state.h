@@ -77,12 +77,6 @@ extern std::int32_t (&square)[4];
 extern float (&tfsquare)[4];
 extern float (&ztfsquare)[4];
 
-// Asks the window system for a redisplay; the window installs the hook, so state code and tests run without one.
-extern void (*redisplay_hook)();
-inline void request_redisplay() {
-    if (redisplay_hook) redisplay_hook();
-}
-
 // The camera reset: position, direction, up, pivot, distance and aperture to their defaults, mOrigin to
 // gOrigin. The window size is kept.
 void reset_camera();

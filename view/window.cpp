@@ -12,7 +12,6 @@
 #include "core/settings.h"
 #include "view/camera.h"
 #include "view/gl_draw.h"
-#include "view/mouse.h"
 #include "view/overlay.h"
 #include "view/scene.h"
 
@@ -21,8 +20,6 @@ namespace {
 // The frame's lists keep their storage from one frame to the next.
 DrawList scene_list;
 DrawList overlay_list;
-
-void post_redisplay() { glutPostRedisplay(); }
 
 }  // namespace
 
@@ -145,11 +142,8 @@ void create_window(const char* program_name) {
     gCamera.width = thewidth;
     gCamera.height = theheight;
     initialize();
-    redisplay_hook = post_redisplay;
     glutReshapeFunc(reshape);
     glutDisplayFunc(maindisplay);
-    glutMouseFunc(mouse);
-    glutMotionFunc(pmotion);
     tCallbackReg = 0;
 }
 
