@@ -13,6 +13,10 @@
 
 namespace {
 
+// A reader for one recognised file type: fills the table from the words; returns 0, or on failure (after
+// printing its own message) the status the program ends with.
+using Reader = int (*)(const TokenStream& ts);
+
 // A corrupt LISP list ends the program with status 1.
 int read_lisp_or_status(const TokenStream& ts) { return read_lisp_file(ts) < 0 ? 1 : 0; }
 
