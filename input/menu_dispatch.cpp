@@ -11,7 +11,9 @@
 
 namespace {
 
-std::array<std::span<const MenuBinding>, 2> menu_tables() { return {view_menu_commands(), edit_menu_commands()}; }
+std::array<std::span<const MenuBinding>, 3> menu_tables() {
+    return {view_menu_commands(), edit_menu_commands(), export_menu_commands()};
+}
 
 }  // namespace
 

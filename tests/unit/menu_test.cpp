@@ -1,5 +1,10 @@
 // The popup menu's dispatch and the commands of the title entry, View, Select and Edit menus, driven with the
 // console bound to strings.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "core/sysinfo.h"
 #include "edit_fixture.h"
 #include "input/menu.h"
@@ -172,6 +177,46 @@ TEST_F(Menu, LogFrequencyRelabels) {
     run_menu_command(kMenuLogFreq, 0);
     EXPECT_EQ(printed(), "1\tView: Log Frequency\n");
     EXPECT_EQ(view_menu_labels()[2], "Lin Freq");
+}
+
+}  // namespace
+
+namespace {
+
+struct MenuExport : Menu {
+    std::string dir;
+    void SetUp() override {
+        Menu::SetUp();
+        char tmpl[] = "/tmp/lumentrove-menu-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        Menu::TearDown();
+    }
+};
+
+TEST_F(MenuExport, AllPartialsWriteAFileAndNameTheWindow) {
+    type(dir + "/take\n");
+    EXPECT_FALSE(run_menu_command(kMenuExportPartialsAll, 0));  // no redraw
+    EXPECT_TRUE(std::filesystem::exists(dir + "/take.pt"));
+    EXPECT_EQ(title, "Lumentrove: " + dir + "/take.pt");
+    type(dir + "/take.txt\n");
+    EXPECT_TRUE(run_menu_command(kMenuSpearAll, 0));
+    std::ifstream file(dir + "/take.txt");
+    std::string first;
+    file >> first;
+    EXPECT_EQ(first, "par-text-partials-format");
+    EXPECT_NE(printed().find("Export: SPEAR -all partials\t "), std::string::npos);
+}
+
+TEST_F(MenuExport, SelectedExportsNeedASelection) {
+    EXPECT_FALSE(run_menu_command(kMenuExportPartialsSelected, 0));
+    EXPECT_NE(printed().find("Export: Partials: Selected... Export Selected\nError: nothing selected\n"),
+              std::string::npos);
+    EXPECT_FALSE(run_menu_command(kMenuCmixSelected, 0));
+    EXPECT_NE(printed().find("Export: Cmix -selected partials\t nothing selected\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 }  // namespace
