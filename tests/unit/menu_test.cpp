@@ -333,6 +333,14 @@ TEST_F(MenuProcess, DialoguesEndCleanlyAtTheEndOfInput) {
     type("3 a\n");  // harmonics: the input ends after two of the four words
     EXPECT_FALSE(run_menu_command(kMenuHarmonics, 0));
     EXPECT_EQ(partials, 3);
+    parray[0][1].freq = 330;
+    parray[0][2].amp = -40;
+    for (const char* partial_answer : {"1\n", "1 2\n"}) {  // scale: the input ends before the compander
+        type(partial_answer);
+        EXPECT_FALSE(run_menu_command(kMenuScale, 0)) << partial_answer;
+        EXPECT_FLOAT_EQ(parray[0][1].freq, 330) << partial_answer;
+        EXPECT_FLOAT_EQ(parray[0][2].amp, -40) << partial_answer;
+    }
     EXPECT_STREQ(check_table(), "");
 }
 
