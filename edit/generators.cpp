@@ -94,7 +94,7 @@ bool is_decay_letter(const std::string& w) { return w == "c" || w == "r" || w ==
 std::vector<float> clean_multipliers(const std::vector<float>& raw) {
     std::vector<float> kept, out;
     for (float v : raw) {
-        // A typed "nan" or "inf" (the last word is read as a plain number) makes no partial either.
+        // Nothing that is not a finite number reaches the table.
         if (v == 1 || v <= 0.0001f || !std::isfinite(v)) {
             if (dbp) con.line("Nonsense");
             continue;
@@ -176,10 +176,11 @@ void arbitrary_partials(const std::string& line) {
     }
     std::vector<float> raw;
     for (std::size_t w = 0; w + 1 < words.size(); ++w) raw.push_back(string2ratio(words[w]));
-    // The last word is the decay letter or, failing that, one more multiplier read as a plain decimal number.
+    // The last word is the decay letter or, failing that, one more multiplier: read like the others, so that a
+    // fraction or an interval name there means what it means elsewhere on the line.
     std::string decay = "c";
     if (is_decay_letter(words.back())) decay = words.back();
-    else raw.push_back(static_cast<float>(std::atof(words.back().c_str())));
+    else raw.push_back(string2ratio(words.back()));
     std::vector<float> mult = clean_multipliers(raw);
     int per_run = static_cast<int>(mult.size());
     con.printf("New partials per candidate: %d\n", per_run);

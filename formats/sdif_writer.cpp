@@ -83,6 +83,9 @@ void sdif(float start, float end, float, int selected, double rate) {
     numbOfCands = std::min(partials, kMaxSdifPartials);
     con.line("");
     con.printf("Lumentrove > Export %s partials to SDIF file\n", selected ? "selected" : "all");
+    // Live playback and this export share one candidate list: say so rather than drop partials silently.
+    if (partials > kMaxSdifPartials)
+        con.printf("Lumentrove > only the first %d of %d partials are exported\n", kMaxSdifPartials, partials);
     auto name = ask_export_name("Enter file name: ");
     if (!name) return;
     ExportFile out;

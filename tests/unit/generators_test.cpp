@@ -100,9 +100,9 @@ TEST_F(Generators, ArbitraryPartials) {
         {"2 3 e\n", {2, 3}, {0, -20 / std::log(10.0)}},
         {"2 3 1.5", {2, 3, 1.5f}, {0, 0, 0}},  // a line that arrived without its newline ends at its end
         {"0 0.00005 1 2\n", {2}, {0}},
-        // The last word, unless a decay letter, is a plain decimal number: no interval names, fractions or limit.
-        {"3/2 5\n", {1.5f, 5}, {0, 0}},
-        {"2 3/2\n", {2, 3}, {0, 0}},
+        // The last word, unless a decay letter, is read as a ratio like the others, within two octaves.
+        {"3/2 5\n", {1.5f}, {0}},
+        {"2 3/2\n", {2, 1.5f}, {0, 0}},
         {"2 nan\n", {2}, {0}},
         {"2 inf\n", {2}, {0}},
     };
@@ -135,7 +135,7 @@ TEST_F(Generators, ArbitraryPartialsReport) {
     arbitrary_partials("2 3\n");
     std::string text = console();
     EXPECT_EQ(text.substr(0, text.find("npoints[0]")),
-              "len = 1\ti = 1\nNew partials per candidate: 2\nAFAC = 1.000000\nAFAC = 1.000000\n\n"
+              "len = 1\ti = 1\nlen = 1\ti = 1\nNew partials per candidate: 2\nAFAC = 1.000000\nAFAC = 1.000000\n\n"
               "2 source candidates\n"
               "Candidate [0]:\t ord_num =0\tfirst_point =1\tlast_point =3\n"
               "Candidate [1]:\t ord_num =2\tfirst_point =0\tlast_point =3\n"

@@ -212,7 +212,10 @@ TEST_F(SdifExport, CancelAndPartialLimit) {
     npoints.assign(partials + kSpareEntries, 2);
     allocate_side_arrays();
     std::vector<Frame> fs = frames_of(run(0, 1, 0, "0.25", "many"));
-    EXPECT_EQ(printed().rfind("\nLumentrove > Export all partials to SDIF file\nEnter file name: \n", 0), 0u);
+    EXPECT_EQ(printed().rfind("\nLumentrove > Export all partials to SDIF file\n"
+                              "Lumentrove > only the first 2047 of 2050 partials are exported\nEnter file name: \n",
+                              0),
+              0u);
     EXPECT_EQ(numbOfCands, 2047);
     ASSERT_EQ(fs.size(), 4u);
     ASSERT_EQ(fs[0].rows.size(), 2047u);
