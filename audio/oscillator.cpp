@@ -1,0 +1,235 @@
+// The segments a partial sounds and the two oscillators that render them: lanes of partials evaluated together
+// (the render threads' path) and the plain per-sample reference.
+#include "audio/oscillator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/sine.h"
+
+namespace {
+
+constexpr float kPiF = 3.1415927f;
+constexpr float kInvPiF = 0.31830988f;
+constexpr float kFourPiF = 12.566371f;
+constexpr float kTwoPiF = 6.2831855f;
+
+// The phase step per Hz, 2 pi / R rounded to float.
+float phase_step(double rate) { return static_cast<float>(kTwoPi / rate); }
+
+// Keeps the phase between 2 pi and 4 pi once it has passed 4 pi; the subtraction is done in double precision.
+inline float wrap_phase(float x) { return x > kFourPiF ? static_cast<float>(static_cast<double>(x) - kTwoPi) : x; }
+
+}  // namespace
+
+std::int64_t sample_index(double v) {
+    constexpr double kFar = 4.0e18;
+    if (!(v == v)) return 0;
+    if (v >= kFar) return static_cast<std::int64_t>(kFar);
+    if (v <= -kFar) return -static_cast<std::int64_t>(kFar);
+    return static_cast<std::int64_t>(v);
+}
+
+float tanfreq(const Breakpoint* b, int j) {
+    return ((b[j + 1].freq - b[j].freq) + (b[j + 1].phase - b[j].phase) / kTwoPiF) / (b[j + 1].time - b[j].time);
+}
+
+SegmentCursor::SegmentCursor(const std::vector<Breakpoint>& bps, bool selected_only, double rate,
+                             std::int64_t limit)
+    : b_(bps.data()), n_(static_cast<int>(bps.size())), selected_only_(selected_only), R_(rate),
+      Rf_(static_cast<float>(rate)) {
+    if (n_ < 2) {
+        n_ = 0;
+        return;
+    }
+    end_ = std::min(sample_index(b_[n_ - 1].time * R_), limit);
+    restart_ = !selected_only_;
+    phase_ = b_[0].phase;
+}
+
+bool SegmentCursor::next(OscSegment& seg) {
+    while (j_ < n_ - 1) {
+        int j = j_;
+        if (selected_only_ && !in_run_) {
+            if (!sel(j)) {
+                ++j_;
+                continue;
+            }
+            if (j > 0 && !sel(j - 1)) fade_in_ = true;
+            in_run_ = true;
+            restart_ = true;
+            phase_ = b_[j].phase;
+        }
+        // Where this segment leaves the scan: a run goes on at j + 1 or ends there, the scan resuming after it.
+        bool run_ends = selected_only_ && !sel(j + 1);
+        j_ = run_ends ? j + 2 : j + 1;
+        if (run_ends) in_run_ = false;
+
+        std::int64_t s = sample_index(b_[j].time * R_);
+        if (s >= end_) continue;
+        std::int64_t e = std::min(sample_index(b_[j + 1].time * R_), end_);
+        if (e >= end_) j_ = n_;  // the partial stops when its samples reach the end
+        float dt = b_[j + 1].time - b_[j].time;
+        float a0 = db2amp(b_[j].amp), a1 = db2amp(b_[j + 1].amp);
+        float a = a0;
+        float astep = (a1 - a0) / dt;
+        if (selected_only_) {
+            if (fade_in_) {
+                a = 0;
+                astep = a1 / dt;
+                fade_in_ = false;
+            }
+            if (run_ends) astep = (0 - a0) / dt;
+            if (run_ends) fade_in_ = true;
+        }
+        if (e <= s) continue;  // closer than a sample: no samples, the phase carries on
+        seg.s = s;
+        seg.e = e;
+        seg.a = a;
+        seg.astep = astep / Rf_;
+        seg.f = b_[j].freq;
+        seg.fstep = tanfreq(b_, j) / Rf_;
+        seg.start_run = restart_;
+        seg.phase = phase_;
+        restart_ = false;
+        return true;
+    }
+    return false;
+}
+
+void render_partials_scalar(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
+                            bool selected_only, double rate, float* buf, std::int64_t limit) {
+    const float k = phase_step(rate);
+    for (int p = first; p < count; p += stride) {
+        SegmentCursor cur(table[static_cast<std::size_t>(p)], selected_only, rate, limit);
+        OscSegment seg;
+        float x = 0;
+        while (cur.next(seg)) {
+            if (seg.start_run) x = seg.phase;
+            float a = seg.a, f = seg.f;
+            for (std::int64_t s = seg.s; s < seg.e; ++s) {
+                a += seg.astep;
+                f += seg.fstep;
+                x += f * k;
+                x = wrap_phase(x);
+                float y = std::sin(x) * a;
+                if (x <= kPiF) y = y * x / kPiF;
+                if (s >= 0) buf[s] += y;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lanes: kLanes partials advance together, one per lane, for blocks of samples that end where the first of their
+// current segments ends. The recurrence is the reference's, operation for operation, so each lane's phases are
+// the reference's exactly; only the sine (fast_sinf, within 2 ulp) and the onset ramp's rounding differ.
+
+namespace {
+
+// Sixteen lanes are two or four vectors, whose phase recurrences (each a chain through a double-precision
+// wrap) overlap in time.
+constexpr int kLanes = 8;
+constexpr int kBlock = 64;
+
+struct LaneBank {
+    float x[kLanes] = {};      // phase
+    float f[kLanes] = {};      // Hz
+    float a[kLanes] = {};      // linear amplitude
+    float fstep[kLanes] = {};
+    float astep[kLanes] = {};
+    float y[kBlock * kLanes];  // the block's samples, sample-major: y[i * kLanes + lane]
+};
+
+// Advances every lane by n samples (n <= kBlock) and leaves the samples in bank.y. Built also for AVX2, chosen
+// at run time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void run_block(LaneBank& bank, int n, float k) {
+    float x[kLanes], f[kLanes], a[kLanes], fs[kLanes], as[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        x[l] = bank.x[l];
+        f[l] = bank.f[l];
+        a[l] = bank.a[l];
+        fs[l] = bank.fstep[l];
+        as[l] = bank.astep[l];
+    }
+    for (int i = 0; i < n; ++i) {
+        float* y = bank.y + i * kLanes;
+        for (int l = 0; l < kLanes; ++l) {
+            a[l] += as[l];
+            f[l] += fs[l];
+            float xl = x[l] + f[l] * k;
+            xl = wrap_phase(xl);
+            x[l] = xl;
+            float v = fast_sinf(xl) * a[l];
+            y[l] = xl <= kPiF ? v * (xl * kInvPiF) : v;
+        }
+    }
+    for (int l = 0; l < kLanes; ++l) {
+        bank.x[l] = x[l];
+        bank.f[l] = f[l];
+        bank.a[l] = a[l];
+    }
+}
+
+struct Lane {
+    SegmentCursor cur;
+    std::int64_t pos = 0;  // buffer index of the next sample
+    std::int64_t rem = 0;  // samples left in the current segment
+    bool active = false;
+};
+
+}  // namespace
+
+void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
+                     bool selected_only, double rate, float* buf, std::int64_t limit) {
+    const float k = phase_step(rate);
+    LaneBank bank;
+    Lane lanes[kLanes];
+    int next_partial = first;
+
+    auto start_segment = [&](int l) {
+        OscSegment seg;
+        if (!lanes[l].cur.next(seg)) return false;
+        if (seg.start_run) bank.x[l] = seg.phase;
+        bank.a[l] = seg.a;
+        bank.f[l] = seg.f;
+        bank.astep[l] = seg.astep;
+        bank.fstep[l] = seg.fstep;
+        lanes[l].pos = seg.s;
+        lanes[l].rem = seg.e - seg.s;
+        return true;
+    };
+    // Gives lane l the next partial that has samples; false (the lane silent) when none is left.
+    auto start_partial = [&](int l) {
+        while (next_partial < count) {
+            const auto& bps = table[static_cast<std::size_t>(next_partial)];
+            next_partial += stride;
+            lanes[l].cur = SegmentCursor(bps, selected_only, rate, limit);
+            if (start_segment(l)) return true;
+        }
+        bank.a[l] = bank.astep[l] = bank.f[l] = bank.fstep[l] = bank.x[l] = 0;
+        return false;
+    };
+
+    for (int l = 0; l < kLanes; ++l) lanes[l].active = start_partial(l);
+    for (;;) {
+        std::int64_t n = kBlock;
+        bool any = false;
+        for (const Lane& ln : lanes)
+            if (ln.active) {
+                n = std::min(n, ln.rem);
+                any = true;
+            }
+        if (!any) break;
+        run_block(bank, static_cast<int>(n), k);
+        for (int l = 0; l < kLanes; ++l) {
+            Lane& ln = lanes[l];
+            if (!ln.active) continue;
+            std::int64_t i0 = ln.pos < 0 ? std::min(-ln.pos, n) : 0;  // samples before time 0 are not kept
+            for (std::int64_t i = i0; i < n; ++i) buf[ln.pos + i] += bank.y[i * kLanes + l];
+            ln.pos += n;
+            ln.rem -= n;
+            if (ln.rem == 0 && !start_segment(l)) ln.active = start_partial(l);
+        }
+    }
+}
