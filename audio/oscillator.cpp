@@ -127,9 +127,10 @@ void render_partials_scalar(const std::vector<std::vector<Breakpoint>>& table, i
 
 namespace {
 
-// Sixteen lanes are two or four vectors, whose phase recurrences (each a chain through a double-precision
-// wrap) overlap in time.
-constexpr int kLanes = 8;
+// Up to thirty-two lanes: four or eight vectors, whose phase recurrences (each a chain through a double-precision
+// wrap) overlap in time. Lanes are used from the first in groups of a vector's width.
+constexpr int kLanes = 32;
+constexpr int kGroup = 8;
 constexpr int kBlock = 64;
 
 struct LaneBank {
@@ -138,36 +139,78 @@ struct LaneBank {
     float a[kLanes] = {};      // linear amplitude
     float fstep[kLanes] = {};
     float astep[kLanes] = {};
-    float y[kBlock * kLanes];  // the block's samples, sample-major: y[i * kLanes + lane]
+    float low[kLanes] = {};    // the lowest phase of the block: at or below pi the onset ramp applies
+    // The block, sample-major (index i * lanes + lane): phases and amplitudes, then the samples.
+    float xs[kBlock * kLanes];
+    float as[kBlock * kLanes];
+    float y[kBlock * kLanes];
 };
 
-// Advances every lane by n samples (n <= kBlock) and leaves the samples in bank.y. Built also for AVX2, chosen
-// at run time where the processor has it.
-__attribute__((target_clones("avx2", "default"))) void run_block(LaneBank& bank, int n, float k) {
-    float x[kLanes], f[kLanes], a[kLanes], fs[kLanes], as[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
+// Advances the first `lanes` lanes (a multiple of kGroup) by n samples (n <= kBlock) and leaves the samples in
+// bank.y. The recurrence runs first over the whole block, the sines after it, so that the sines of many
+// samples are in flight at once.
+template <bool kFma>
+__attribute__((always_inline)) inline void block_body(LaneBank& bank, int n, int lanes, float k) {
+    float x[kLanes], f[kLanes], a[kLanes], fs[kLanes], as[kLanes], low[kLanes];
+    for (int l = 0; l < lanes; ++l) {
         x[l] = bank.x[l];
         f[l] = bank.f[l];
         a[l] = bank.a[l];
         fs[l] = bank.fstep[l];
         as[l] = bank.astep[l];
+        low[l] = kFourPiF;
     }
     for (int i = 0; i < n; ++i) {
-        float* y = bank.y + i * kLanes;
-        for (int l = 0; l < kLanes; ++l) {
+        float* xs = bank.xs + i * lanes;
+        float* amp = bank.as + i * lanes;
+        for (int l = 0; l < lanes; ++l) {
             a[l] += as[l];
             f[l] += fs[l];
-            float xl = x[l] + f[l] * k;
-            xl = wrap_phase(xl);
+            float xl = wrap_phase(x[l] + f[l] * k);
             x[l] = xl;
-            float v = fast_sinf(xl) * a[l];
-            y[l] = xl <= kPiF ? v * (xl * kInvPiF) : v;
+            low[l] = xl < low[l] ? xl : low[l];
+            xs[l] = xl;
+            amp[l] = a[l];
         }
     }
-    for (int l = 0; l < kLanes; ++l) {
+    for (int l = 0; l < lanes; ++l) {
         bank.x[l] = x[l];
         bank.f[l] = f[l];
         bank.a[l] = a[l];
+        bank.low[l] = low[l];
+    }
+    const int m = n * lanes;
+    for (int j = 0; j < m; ++j) {
+        if constexpr (kFma)
+            bank.y[j] = fast_sinf_fma(bank.xs[j]) * bank.as[j];
+        else
+            bank.y[j] = fast_sinf(bank.xs[j]) * bank.as[j];
+    }
+}
+
+// Only the sine fuses multiply-adds: the recurrence is written without them and the file is built with
+// -ffp-contract=off, so its phases are the reference's on every processor.
+__attribute__((target("avx2,fma"))) void run_block_fma(LaneBank& bank, int n, int lanes, float k) {
+    block_body<true>(bank, n, lanes, k);
+}
+void run_block_plain(LaneBank& bank, int n, int lanes, float k) { block_body<false>(bank, n, lanes, k); }
+
+void run_block(LaneBank& bank, int n, int lanes, float k) {
+    static const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (fma)
+        run_block_fma(bank, n, lanes, k);
+    else
+        run_block_plain(bank, n, lanes, k);
+}
+
+// The onset ramp y x / pi at phases up to pi, for the lanes whose block reached that low.
+void apply_onset_ramp(LaneBank& bank, int n, int lanes) {
+    for (int l = 0; l < lanes; ++l) {
+        if (bank.low[l] > kPiF) continue;
+        for (int i = 0; i < n; ++i) {
+            float x = bank.xs[i * lanes + l];
+            if (x <= kPiF) bank.y[i * lanes + l] *= x * kInvPiF;
+        }
     }
 }
 
@@ -175,7 +218,6 @@ struct Lane {
     SegmentCursor cur;
     std::int64_t pos = 0;  // buffer index of the next sample
     std::int64_t rem = 0;  // samples left in the current segment
-    bool active = false;
 };
 
 }  // namespace
@@ -185,6 +227,7 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, int coun
     const float k = phase_step(rate);
     LaneBank bank;
     Lane lanes[kLanes];
+    int active = 0;  // lanes 0 .. active-1 hold a partial
     int next_partial = first;
 
     auto start_segment = [&](int l) {
@@ -199,7 +242,7 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, int coun
         lanes[l].rem = seg.e - seg.s;
         return true;
     };
-    // Gives lane l the next partial that has samples; false (the lane silent) when none is left.
+    // Gives lane l the next partial that has samples; false when none is left.
     auto start_partial = [&](int l) {
         while (next_partial < count) {
             const auto& bps = table[static_cast<std::size_t>(next_partial)];
@@ -207,29 +250,40 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, int coun
             lanes[l].cur = SegmentCursor(bps, selected_only, rate, limit);
             if (start_segment(l)) return true;
         }
-        bank.a[l] = bank.astep[l] = bank.f[l] = bank.fstep[l] = bank.x[l] = 0;
         return false;
     };
+    // Lane l has finished for good: the last busy lane takes its place, so busy lanes stay at the front.
+    auto retire_lane = [&](int l) {
+        int last = --active;
+        if (l != last) {
+            lanes[l] = lanes[last];
+            bank.x[l] = bank.x[last];
+            bank.f[l] = bank.f[last];
+            bank.a[l] = bank.a[last];
+            bank.fstep[l] = bank.fstep[last];
+            bank.astep[l] = bank.astep[last];
+        }
+        bank.a[last] = bank.astep[last] = bank.f[last] = bank.fstep[last] = bank.x[last] = 0;
+    };
 
-    for (int l = 0; l < kLanes; ++l) lanes[l].active = start_partial(l);
-    for (;;) {
+    while (active < kLanes && start_partial(active)) ++active;
+    while (active > 0) {
         std::int64_t n = kBlock;
-        bool any = false;
-        for (const Lane& ln : lanes)
-            if (ln.active) {
-                n = std::min(n, ln.rem);
-                any = true;
-            }
-        if (!any) break;
-        run_block(bank, static_cast<int>(n), k);
-        for (int l = 0; l < kLanes; ++l) {
+        for (int l = 0; l < active; ++l) n = std::min(n, lanes[l].rem);
+        const int width = (active + kGroup - 1) / kGroup * kGroup;
+        run_block(bank, static_cast<int>(n), width, k);
+        apply_onset_ramp(bank, static_cast<int>(n), width);
+        bool finished[kLanes] = {};
+        for (int l = 0; l < active; ++l) {
             Lane& ln = lanes[l];
-            if (!ln.active) continue;
             std::int64_t i0 = ln.pos < 0 ? std::min(-ln.pos, n) : 0;  // samples before time 0 are not kept
-            for (std::int64_t i = i0; i < n; ++i) buf[ln.pos + i] += bank.y[i * kLanes + l];
+            const float* y = bank.y + l;
+            for (std::int64_t i = i0; i < n; ++i) buf[ln.pos + i] += y[i * width];
             ln.pos += n;
             ln.rem -= n;
-            if (ln.rem == 0 && !start_segment(l)) ln.active = start_partial(l);
+            if (ln.rem == 0 && !start_segment(l)) finished[l] = !start_partial(l);
         }
+        for (int l = active - 1; l >= 0; --l)
+            if (finished[l]) retire_lane(l);
     }
 }
