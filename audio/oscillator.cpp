@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "audio/sine.h"
 
@@ -188,19 +189,87 @@ __attribute__((always_inline)) inline void block_body(LaneBank& bank, int n, int
     }
 }
 
+// Adds the block's samples of the first `active` lanes into the buffer at each lane's position. Eight lanes and
+// eight samples at a time are turned from sample-major to lane-major in registers, so that each lane's samples
+// are added as one vector; the rest one by one.
+typedef float v8sf __attribute__((vector_size(32)));
+typedef int v8si __attribute__((vector_size(32)));
+
+__attribute__((always_inline)) inline v8sf load8(const float* p) {
+    v8sf v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+__attribute__((always_inline)) inline void add8(float* p, v8sf v) {
+    v8sf d = load8(p) + v;
+    std::memcpy(p, &d, sizeof d);
+}
+
+__attribute__((always_inline)) inline void scatter_body(const float* y, int n, int width, int active,
+                                                        const std::int64_t* pos, float* buf) {
+    const v8si lo2 = {0, 8, 1, 9, 4, 12, 5, 13}, hi2 = {2, 10, 3, 11, 6, 14, 7, 15};
+    const v8si lo4 = {0, 1, 8, 9, 4, 5, 12, 13}, hi4 = {2, 3, 10, 11, 6, 7, 14, 15};
+    const v8si lo8 = {0, 1, 2, 3, 8, 9, 10, 11}, hi8 = {4, 5, 6, 7, 12, 13, 14, 15};
+    for (int l0 = 0; l0 < active; l0 += kGroup) {
+        bool whole = l0 + kGroup <= active;
+        for (int l = l0; whole && l < l0 + kGroup; ++l) whole = pos[l] >= 0;
+        int i = 0;
+        if (whole) {
+            for (; i + 8 <= n; i += 8) {
+                v8sf r[8];
+                for (int q = 0; q < 8; ++q) r[q] = load8(y + (i + q) * width + l0);
+                v8sf t0 = __builtin_shuffle(r[0], r[1], lo2), t1 = __builtin_shuffle(r[0], r[1], hi2);
+                v8sf t2 = __builtin_shuffle(r[2], r[3], lo2), t3 = __builtin_shuffle(r[2], r[3], hi2);
+                v8sf t4 = __builtin_shuffle(r[4], r[5], lo2), t5 = __builtin_shuffle(r[4], r[5], hi2);
+                v8sf t6 = __builtin_shuffle(r[6], r[7], lo2), t7 = __builtin_shuffle(r[6], r[7], hi2);
+                v8sf s0 = __builtin_shuffle(t0, t2, lo4), s1 = __builtin_shuffle(t0, t2, hi4);
+                v8sf s2 = __builtin_shuffle(t1, t3, lo4), s3 = __builtin_shuffle(t1, t3, hi4);
+                v8sf s4 = __builtin_shuffle(t4, t6, lo4), s5 = __builtin_shuffle(t4, t6, hi4);
+                v8sf s6 = __builtin_shuffle(t5, t7, lo4), s7 = __builtin_shuffle(t5, t7, hi4);
+                add8(buf + pos[l0 + 0] + i, __builtin_shuffle(s0, s4, lo8));
+                add8(buf + pos[l0 + 1] + i, __builtin_shuffle(s1, s5, lo8));
+                add8(buf + pos[l0 + 2] + i, __builtin_shuffle(s2, s6, lo8));
+                add8(buf + pos[l0 + 3] + i, __builtin_shuffle(s3, s7, lo8));
+                add8(buf + pos[l0 + 4] + i, __builtin_shuffle(s0, s4, hi8));
+                add8(buf + pos[l0 + 5] + i, __builtin_shuffle(s1, s5, hi8));
+                add8(buf + pos[l0 + 6] + i, __builtin_shuffle(s2, s6, hi8));
+                add8(buf + pos[l0 + 7] + i, __builtin_shuffle(s3, s7, hi8));
+            }
+        }
+        for (int l = l0; l < std::min(l0 + kGroup, active); ++l) {
+            int first = pos[l] < 0 ? static_cast<int>(std::min<std::int64_t>(-pos[l], n)) : 0;  // before time 0
+            for (int j = std::max(i, first); j < n; ++j) buf[pos[l] + j] += y[j * width + l];
+        }
+    }
+}
+
 // Only the sine fuses multiply-adds: the recurrence is written without them and the file is built with
 // -ffp-contract=off, so its phases are the reference's on every processor.
 __attribute__((target("avx2,fma"))) void run_block_fma(LaneBank& bank, int n, int lanes, float k) {
     block_body<true>(bank, n, lanes, k);
 }
 void run_block_plain(LaneBank& bank, int n, int lanes, float k) { block_body<false>(bank, n, lanes, k); }
+__attribute__((target("avx2,fma"))) void scatter_avx2(const float* y, int n, int width, int active,
+                                                      const std::int64_t* pos, float* buf) {
+    scatter_body(y, n, width, active, pos, buf);
+}
+void scatter_plain(const float* y, int n, int width, int active, const std::int64_t* pos, float* buf) {
+    scatter_body(y, n, width, active, pos, buf);
+}
+
+const bool has_avx2_fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
 void run_block(LaneBank& bank, int n, int lanes, float k) {
-    static const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (fma)
+    if (has_avx2_fma)
         run_block_fma(bank, n, lanes, k);
     else
         run_block_plain(bank, n, lanes, k);
+}
+void scatter(const float* y, int n, int width, int active, const std::int64_t* pos, float* buf) {
+    if (has_avx2_fma)
+        scatter_avx2(y, n, width, active, pos, buf);
+    else
+        scatter_plain(y, n, width, active, pos, buf);
 }
 
 // The onset ramp y x / pi at phases up to pi, for the lanes whose block reached that low.
@@ -273,12 +342,12 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, int coun
         const int width = (active + kGroup - 1) / kGroup * kGroup;
         run_block(bank, static_cast<int>(n), width, k);
         apply_onset_ramp(bank, static_cast<int>(n), width);
+        std::int64_t pos[kLanes];
+        for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
+        scatter(bank.y, static_cast<int>(n), width, active, pos, buf);
         bool finished[kLanes] = {};
         for (int l = 0; l < active; ++l) {
             Lane& ln = lanes[l];
-            std::int64_t i0 = ln.pos < 0 ? std::min(-ln.pos, n) : 0;  // samples before time 0 are not kept
-            const float* y = bank.y + l;
-            for (std::int64_t i = i0; i < n; ++i) buf[ln.pos + i] += y[i * width];
             ln.pos += n;
             ln.rem -= n;
             if (ln.rem == 0 && !start_segment(l)) finished[l] = !start_partial(l);
