@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -24,16 +25,18 @@ namespace {
 // What the workers of the render in progress share: read-only apart from each one's own buffer and note.
 struct RenderJob {
     std::int64_t limit = 0;               // samples per buffer; no sample at or after it is written
-    std::vector<std::vector<float>> fBuffW;  // one buffer per thread
+    std::vector<std::unique_ptr<float[]>> fBuffW;  // one buffer of `limit` floats per thread, zeroed by it
     std::vector<std::string> notes;       // each thread's debug lines, printed in thread order after the join
 };
 RenderJob job;
 
 void thread_body(const ThreadArg& arg, bool selected_only) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
+    float* own = job.fBuffW[static_cast<std::size_t>(arg.t)].get();
+    // Each thread clears its own buffer, so the pages are first touched in parallel.
+    std::fill(own, own + job.limit, 0.0f);
     if (arg.t >= partials) return;
-    render_partials(parray, partials, arg.t, arg.T, selected_only, R,
-                    job.fBuffW[static_cast<std::size_t>(arg.t)].data(), job.limit);
+    render_partials(parray, partials, arg.t, arg.T, selected_only, R, own, job.limit);
 }
 
 // Steps 2 to 10 of a render, shared by both renderers.
@@ -56,8 +59,9 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     try {
         out.assign(static_cast<std::size_t>(N) + 1, 0.0f);
         job.limit = N;
-        job.fBuffW.assign(static_cast<std::size_t>(T), {});
-        for (auto& b : job.fBuffW) b.assign(static_cast<std::size_t>(N), 0.0f);
+        job.fBuffW.clear();
+        job.fBuffW.resize(static_cast<std::size_t>(T));
+        for (auto& b : job.fBuffW) b = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(N));
         job.notes.assign(static_cast<std::size_t>(T), {});
     } catch (const std::bad_alloc&) {
         job = RenderJob{};
