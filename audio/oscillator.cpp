@@ -132,7 +132,7 @@ namespace {
 // wrap) overlap in time. Lanes are used from the first in groups of a vector's width.
 constexpr int kLanes = 32;
 constexpr int kGroup = 8;
-constexpr int kBlock = 64;
+constexpr int kBlock = 128;
 
 struct LaneBank {
     float x[kLanes] = {};      // phase
@@ -140,15 +140,13 @@ struct LaneBank {
     float a[kLanes] = {};      // linear amplitude
     float fstep[kLanes] = {};
     float astep[kLanes] = {};
-    float low[kLanes] = {};    // the lowest phase of the block: at or below pi the onset ramp applies
-    // The block, sample-major (index i * lanes + lane): phases and amplitudes, then the samples.
+    // The block, sample-major (index i * lanes + lane): phases, replaced by the samples, and amplitudes.
     float xs[kBlock * kLanes];
     float as[kBlock * kLanes];
-    float y[kBlock * kLanes];
 };
 
 // Advances the first `lanes` lanes (a multiple of kGroup) by n samples (n <= kBlock) and leaves the samples in
-// bank.y. The recurrence runs first over the whole block, the sines after it, so that the sines of many
+// bank.xs. The recurrence runs first over the whole block, the sines after it, so that the sines of many
 // samples are in flight at once.
 template <bool kFma>
 __attribute__((always_inline)) inline void block_body(LaneBank& bank, int n, int lanes, float k) {
@@ -178,14 +176,21 @@ __attribute__((always_inline)) inline void block_body(LaneBank& bank, int n, int
         bank.x[l] = x[l];
         bank.f[l] = f[l];
         bank.a[l] = a[l];
-        bank.low[l] = low[l];
+    }
+    // The onset ramp, x / pi at phases up to pi, folded into the amplitudes of the lanes whose block went that low.
+    for (int l = 0; l < lanes; ++l) {
+        if (low[l] > kPiF) continue;
+        for (int i = 0; i < n; ++i) {
+            float xl = bank.xs[i * lanes + l];
+            if (xl <= kPiF) bank.as[i * lanes + l] *= xl * kInvPiF;
+        }
     }
     const int m = n * lanes;
     for (int j = 0; j < m; ++j) {
         if constexpr (kFma)
-            bank.y[j] = fast_sinf_fma(bank.xs[j]) * bank.as[j];
+            bank.xs[j] = fast_sinf_fma(bank.xs[j]) * bank.as[j];
         else
-            bank.y[j] = fast_sinf(bank.xs[j]) * bank.as[j];
+            bank.xs[j] = fast_sinf(bank.xs[j]) * bank.as[j];
     }
 }
 
@@ -272,17 +277,6 @@ void scatter(const float* y, int n, int width, int active, const std::int64_t* p
         scatter_plain(y, n, width, active, pos, buf);
 }
 
-// The onset ramp y x / pi at phases up to pi, for the lanes whose block reached that low.
-void apply_onset_ramp(LaneBank& bank, int n, int lanes) {
-    for (int l = 0; l < lanes; ++l) {
-        if (bank.low[l] > kPiF) continue;
-        for (int i = 0; i < n; ++i) {
-            float x = bank.xs[i * lanes + l];
-            if (x <= kPiF) bank.y[i * lanes + l] *= x * kInvPiF;
-        }
-    }
-}
-
 struct Lane {
     SegmentCursor cur;
     std::int64_t pos = 0;  // buffer index of the next sample
@@ -341,10 +335,9 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, int coun
         for (int l = 0; l < active; ++l) n = std::min(n, lanes[l].rem);
         const int width = (active + kGroup - 1) / kGroup * kGroup;
         run_block(bank, static_cast<int>(n), width, k);
-        apply_onset_ramp(bank, static_cast<int>(n), width);
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
-        scatter(bank.y, static_cast<int>(n), width, active, pos, buf);
+        scatter(bank.xs, static_cast<int>(n), width, active, pos, buf);
         bool finished[kLanes] = {};
         for (int l = 0; l < active; ++l) {
             Lane& ln = lanes[l];
