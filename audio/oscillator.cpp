@@ -124,7 +124,8 @@ void render_partials_scalar(const std::vector<std::vector<Breakpoint>>& table, i
 // ---------------------------------------------------------------------------------------------------------------
 // Lanes: kLanes partials advance together, one per lane, for blocks of samples that end where the first of their
 // current segments ends. The recurrence is the reference's, operation for operation, so each lane's phases are
-// the reference's exactly; only the sine (fast_sinf, within 2 ulp) and the onset ramp's rounding differ.
+// the reference's exactly; only the sine (fast_sinf or fast_sinf_fma, within 2 ulp), the rounding of the onset
+// ramp and the order in which lanes add into the buffer differ.
 
 namespace {
 
@@ -262,16 +263,22 @@ void scatter_plain(const float* y, int n, int width, int active, const std::int6
     scatter_body(y, n, width, active, pos, buf);
 }
 
-const bool has_avx2_fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+bool has_avx2_fma() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    }();
+    return has;
+}
 
 void run_block(LaneBank& bank, int n, int lanes, float k) {
-    if (has_avx2_fma)
+    if (has_avx2_fma())
         run_block_fma(bank, n, lanes, k);
     else
         run_block_plain(bank, n, lanes, k);
 }
 void scatter(const float* y, int n, int width, int active, const std::int64_t* pos, float* buf) {
-    if (has_avx2_fma)
+    if (has_avx2_fma())
         scatter_avx2(y, n, width, active, pos, buf);
     else
         scatter_plain(y, n, width, active, pos, buf);
