@@ -136,9 +136,9 @@ TEST_F(AiffWriter, FilesThatAreNotOursAreLeftAsTheyWere) {
     std::string ours = path("ours");
     ASSERT_EQ(write2soundfile(ours, 0, n), 0);
     auto good = file_bytes(ours);
-    auto with = [&](std::size_t at, std::vector<unsigned char> bytes) {
+    auto with = [&](std::size_t at, const std::vector<unsigned char>& bytes) {
         auto b = good;
-        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        for (std::size_t q = 0; q < bytes.size(); ++q) b.at(at + q) = bytes[q];
         return b;
     };
     auto cut = good;
