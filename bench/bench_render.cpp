@@ -1,7 +1,8 @@
 // The offline renderer on 1,000 partials of 10 s with a breakpoint every 10 ms at 44.1 kHz: the render threads'
 // oscillator on one core against the plain per-sample reference (one sinf per sample) in the same run, and the
 // whole render on 1, 2, 4, ... threads. Counters: oscillator-samples per second (per thread for the one-core
-// cases).
+// cases). The ratios printed at the end are times: the one-core oscillator at 0.25x renders four times as fast
+// as the reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,4 +101,4 @@ BENCHMARK(BM_RenderAll_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-RATIO_BENCHMARK_MAIN("BM_ScalarReference_OneCore")
+RATIO_BENCHMARK_MAIN("BM_ScalarReference_OneCore/real_time")
