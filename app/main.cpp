@@ -7,13 +7,14 @@
 #include "core/startup.h"
 #include "core/table.h"
 #include "formats/load.h"
+#include "input/callbacks.h"
 #include "core/selection_state.h"
 #include "view/window.h"
 
 namespace {
 
-// Start-up step 12: playback state, the live generators, MIDI, the sine table and the float-buffer player.
-// The sound and MIDI layers attach here.
+// Sound before the window: playback state, the live generators, MIDI, the sine table and the float-buffer
+// player. The sound and MIDI layers attach here.
 void start_audio_midi() {
     method = 0;
     live_gain = 0.2f;
@@ -28,6 +29,7 @@ int run(int argc, char** argv) {
     print_working_folder();
     start_audio_midi();
     create_window(argv[0]);
+    install_input_callbacks();
     if (partials > 0) {
         deselect_all();
         reset_peval_spares();

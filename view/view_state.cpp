@@ -25,7 +25,6 @@ std::int32_t (&square)[4] = view_state.square;
 float (&tfsquare)[4] = view_state.tfsquare;
 float (&ztfsquare)[4] = view_state.ztfsquare;
 
-void (*redisplay_hook)() = nullptr;
 
 void reset_camera() {
     const Camera defaults;

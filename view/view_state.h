@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-struct Vec3 {
-    double x = 0, y = 0, z = 0;
-};
+#include "view/matrix.h"
 
 // The eye. Plot coordinates fill the unit square of the x-y plane: time to the right, frequency upwards,
 // amplitude in depth (louder nearer z = 0).
@@ -76,12 +74,6 @@ extern float& increment;
 extern std::int32_t (&square)[4];
 extern float (&tfsquare)[4];
 extern float (&ztfsquare)[4];
-
-// Asks the window system for a redisplay; the window installs the hook, so state code and tests run without one.
-extern void (*redisplay_hook)();
-inline void request_redisplay() {
-    if (redisplay_hook) redisplay_hook();
-}
 
 // The camera reset: position, direction, up, pivot, distance and aperture to their defaults, mOrigin to
 // gOrigin. The window size is kept.

@@ -256,3 +256,19 @@ def test_player_cursor_and_midi_frame_from_their_state(run_probe, display, bell)
     frame = (0, 0, 178)  # (0.0, 0.0, 0.7)
     assert find_colour(shot, win.left + SIZE - 1, win.top + SIZE // 2, frame, tol=12, reach=1)
     child.terminate(force=True)
+
+
+def test_absurd_ranges_still_draw_the_frame(run_app, display, workdir):
+    """A hundred million seconds and half a gigahertz: the axes are ticked on wider steps, so the frame appears as
+    for any analysis."""
+    path = os.path.join(workdir, "absurd.pt")
+    with open(path, "w") as f:
+        f.write("( PARTIALS 2\n( POINTS 3\n0 100 -10\n5e7 200 -20\n1e8 300 -30\n)\n"
+                "( POINTS 2\n0 5e8 -100\n1e8 4e8 -20\n)\n)\n")
+    child = run_app(path)
+    win = Window(display, child, "Lumentrove: ")
+    # The time axis runs along the bottom of the plot, its ticks spread over the whole range.
+    shot = win.shot()
+    assert find_colour(shot, *win.at(0.5, 0), AXIS, tol=20, reach=2)
+    assert find_colour(shot, *win.at(0.98, 0), AXIS, tol=20, reach=2)
+    child.terminate(force=True)

@@ -1,5 +1,5 @@
 // The mouse callbacks: which drag a press starts, and what its release ends.
-#include "view/mouse.h"
+#include "input/mouse.h"
 
 #include <GL/freeglut.h>
 
@@ -14,18 +14,29 @@ namespace {
 // Modifier masks compare as exact values: Alt with Shift is not Alt.
 constexpr int kShift = GLUT_ACTIVE_SHIFT, kCtrl = GLUT_ACTIVE_CTRL, kAlt = GLUT_ACTIVE_ALT;
 
+// The camera drags as motion callbacks: each redraws when the view changed.
+void translate_motion(int x, int y) {
+    if (mouseTranslate(x, y)) glutPostRedisplay();
+}
+void scale_motion(int x, int y) {
+    if (mouseScale(x, y)) glutPostRedisplay();
+}
+void rotate_motion(int x, int y) {
+    if (mouseRot(x, y)) glutPostRedisplay();
+}
+
 void left_press(int mods, int x, int y) {
     square[0] = x;
     square[1] = y;
     if (dwbg) con.printf("mouse: raw coordinates = X: %d\tY: %d\n", x, y);
     if (mods == kShift) {
-        glutMotionFunc(mouseTranslate);
+        glutMotionFunc(translate_motion);
         selecting = 0;
     } else if (mods == kCtrl) {
-        glutMotionFunc(mouseScale);
+        glutMotionFunc(scale_motion);
         selecting = 0;
     } else if (mods == kAlt && !flat) {
-        glutMotionFunc(mouseRot);
+        glutMotionFunc(rotate_motion);
         selecting = 0;
     } else {
         // Sweep selection and deselection (Alt in the flat view) start here, with their motion callback.

@@ -1,0 +1,46 @@
+// The keyboard callbacks.
+#include "input/keyboard.h"
+
+#include <GL/freeglut.h>
+
+#include <array>
+
+#include "core/console.h"
+#include "core/settings.h"
+#include "input/input_state.h"
+#include "input/key_table.h"
+
+namespace {
+
+// Every family's table of ordinary keys, searched in this order.
+std::array<std::span<const KeyBinding>, 1> character_tables() { return {view_keys()}; }
+std::array<std::span<const KeyBinding>, 1> special_tables() { return {arrow_keys()}; }
+
+}  // namespace
+
+bool dispatch_key(unsigned char k, int mods, int x, int y) {
+    input_state.modifiers = mods;
+    gLastKey = k;
+    if (dwbg) con.printf("modifiers = %d\n", mods);
+    auto tables = character_tables();
+    if (const KeyBinding* b = find_key_binding(tables, k, mods)) return b->run(KeyEvent{k, mods, x, y});
+    con.printf("Pressed key : %c \n", k);
+    return false;
+}
+
+bool dispatch_special(int k, int mods, int x, int y) {
+    gLastKey = k;
+    auto tables = special_tables();
+    if (const KeyBinding* b = find_key_binding(tables, k, mods)) return b->run(KeyEvent{k, mods, x, y});
+    return false;
+}
+
+void key(unsigned char k, int x, int y) {
+    if (dispatch_key(k, glutGetModifiers(), x, y)) glutPostRedisplay();
+    con.flush();
+}
+
+void special(int k, int x, int y) {
+    if (dispatch_special(k, glutGetModifiers(), x, y)) glutPostRedisplay();
+    con.flush();
+}

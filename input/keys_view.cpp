@@ -1,0 +1,62 @@
+// Keys that change what is drawn: axes, help and information blocks, staff and clefs, point size, and the
+// shift directions of direct manipulation.
+#include "core/selection_state.h"
+#include "core/settings.h"
+#include "input/key_table.h"
+#include "view/view_state.h"
+
+namespace {
+
+bool toggle_coord(const KeyEvent&) {
+    coord = !coord;
+    return true;
+}
+bool toggle_help(const KeyEvent&) {
+    gShowHelp = !gShowHelp;
+    return true;
+}
+bool toggle_info(const KeyEvent&) {
+    gShowInfo = !gShowInfo;
+    return true;
+}
+bool toggle_staff(const KeyEvent&) {
+    gShowStaff = !gShowStaff;
+    return true;
+}
+// Clefs exist only on the logarithmic axis.
+bool toggle_clef(const KeyEvent&) {
+    if (!logpos) return false;
+    gShowClef = !gShowClef;
+    return true;
+}
+bool smaller_points(const KeyEvent&) {
+    if (!editing_mode()) return false;
+    if (ptsize > 1) --ptsize;
+    return true;
+}
+bool larger_points(const KeyEvent&) {
+    if (!editing_mode()) return false;
+    if (ptsize < 4) ++ptsize;
+    return true;
+}
+// At least one shift direction always stays on: each toggles only while the other is on.
+bool toggle_x(const KeyEvent&) {
+    if (Y != 1) return false;
+    X = !X;
+    return true;
+}
+bool toggle_y(const KeyEvent&) {
+    if (X != 1) return false;
+    Y = !Y;
+    return true;
+}
+
+constexpr KeyBinding kViewKeys[] = {
+    {'c', kAnyMods, toggle_coord},   {'h', kAnyMods, toggle_help},     {'i', kAnyMods, toggle_info},
+    {'s', kAnyMods, toggle_staff},   {'S', kAnyMods, toggle_clef},     {'<', kAnyMods, smaller_points},
+    {'>', kAnyMods, larger_points},  {'x', kAnyMods, toggle_x},        {'y', kAnyMods, toggle_y},
+};
+
+}  // namespace
+
+std::span<const KeyBinding> view_keys() { return kViewKeys; }

@@ -1,0 +1,372 @@
+// The popup menu's dispatch and the commands of the title entry, View, Select and Edit menus, driven with the
+// console bound to strings.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/sysinfo.h"
+#include "edit_fixture.h"
+#include "input/menu.h"
+#include "input/menu_state.h"
+#include "input/menu_tree.h"
+#include "view/view_state.h"
+
+namespace {
+
+struct Menu : TableTest {
+    void SetUp() override {
+        TableTest::SetUp();
+        reset_view_state();
+        reset_menu_state();
+        reset_menu_tree();
+        load({steady(6, 0, 0.1f, 300), steady(6, 0, 0.1f, 400), steady(6, 1, 0.1f, 500)});
+    }
+    void pick(int p, int b) {
+        foundSubscriptions[2] = foundSubscriptions[0];
+        foundSubscriptions[3] = foundSubscriptions[1];
+        foundSubscriptions[0] = p;
+        foundSubscriptions[1] = b;
+        foundSubscriptions[4] = std::min(foundSubscriptions[4] + 1, 2);
+        numfound = foundSubscriptions[4];
+        found = 1;
+    }
+};
+
+TEST_F(Menu, ModifierNoticesAndUnknownCodes) {
+    struct Case {
+        int mods;
+        const char* printed;
+    } cases[] = {{0, "default\n"}, {1, "SHIFT\ndefault\n"}, {2, "CTRL\ndefault\n"}, {4, "ALT\ndefault\n"},
+                 {5, "default\n"}, {3, "default\n"}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(run_menu_command(999, c.mods));
+        EXPECT_EQ(printed(), c.printed) << c.mods;
+    }
+}
+
+TEST_F(Menu, TitleEntryPrintsVersionAndProcessorBetweenDashes) {
+    gCpuInfo = CpuInfo{"Test CPU", 4, 8};
+    run_menu_command(kMenuTitle, 0);
+    std::string dashes(45, '-');
+    EXPECT_EQ(printed(), dashes + "\nLumentrove 0.89b5 on 4-phys. 8-log.CPU Test CPU\n" + dashes + "\n");
+}
+
+TEST_F(Menu, EditCommandsRefuseOutsideSelectionMode) {
+    struct Case {
+        int code;
+        const char* text;
+    } cases[] = {
+        {kMenuSplit, "Edit:  Split\t Invalid Selection Mode for: Split\n"},
+        {kMenuJoin, "Edit:  Join\t \t Invalid Selection Mode for: Join\n"},
+        {kMenuRemove, "Edit:  Remove\t Invalid Selection Mode for: Remove\n"},
+        {kMenuExtend, "\x1b[31mLumentrove> \x1b[0mEdit:  Extend...\t Invalid Selection Mode for: Extend\n"},
+        {kMenuMerge, "Edit:  Merge\t Invalid Selection Mode for: Merge\n"},
+    };
+    for (const Case& c : cases) {
+        pick(0, 1);
+        pick(0, 2);
+        EXPECT_FALSE(run_menu_command(c.code, 0));
+        EXPECT_EQ(printed(), c.text) << c.code;
+        EXPECT_EQ(partials, 3);
+        EXPECT_STREQ(check_table(), "");
+    }
+}
+
+TEST_F(Menu, PairAndTargetRules) {
+    editing();
+    pick(0, 1);
+    pick(0, 3);  // two apart
+    EXPECT_FALSE(run_menu_command(kMenuSplit, 0));
+    EXPECT_EQ(printed(), "Edit:  Split\t Unacceptable Selection for: Split\n");
+    EXPECT_FALSE(run_menu_command(kMenuRemove, 0));  // two found, nothing selected
+    EXPECT_EQ(printed(), "Edit:  Remove\t Unacceptable Selection for: Remove\n");
+    pick(0, 2);  // registers now 0:2 and 0:3, adjacent
+    EXPECT_TRUE(run_menu_command(kMenuSplit, 0));
+    EXPECT_EQ(partials, 4);
+    EXPECT_STREQ(check_table(), "");
+}
+
+TEST_F(Menu, JoinNeedsTheEarlierEndAndALaterStart) {
+    editing();
+    pick(0, 5);  // last breakpoint of partial 0, ends at 0.5 s
+    pick(2, 0);  // first of partial 2, starts at 1 s
+    EXPECT_TRUE(run_menu_command(kMenuJoin, 0));
+    EXPECT_EQ(partials, 2);
+    printed();
+    pick(0, 5);
+    pick(0, 0);  // not a join pair
+    EXPECT_FALSE(run_menu_command(kMenuJoin, 0));
+    EXPECT_EQ(printed(), "Edit:  Join\t \t INVALID SELECTION\n");
+}
+
+TEST_F(Menu, ExtendWithTwoPicksClearsTheSelection) {
+    editing();
+    parray[1][2].selected = 1;
+    peval[1].selected = 1;
+    selected = 1;
+    pick(0, 1);
+    pick(1, 2);
+    type("\n");
+    EXPECT_FALSE(run_menu_command(kMenuExtend, 0));
+    EXPECT_NE(printed().find("numfound = 2\nInvalid selection\n"), std::string::npos);
+    EXPECT_EQ(parray[1][2].selected, 0);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(foundSubscriptions[4], 0);
+}
+
+TEST_F(Menu, ExtendReadsTheCountAndCancels) {
+    editing();
+    pick(0, 5);
+    type("-c\n");
+    EXPECT_FALSE(run_menu_command(kMenuExtend, 0));
+    EXPECT_NE(printed().find("Enter additionl points:\n             Command cancelled\n"), std::string::npos);
+    EXPECT_EQ(npoints[0], 6);
+    type("4\n");
+    EXPECT_TRUE(run_menu_command(kMenuExtend, 0));
+    EXPECT_EQ(npoints[partials - 1], 10);  // the extended partial moves to the end
+}
+
+TEST_F(Menu, MergeNeedsASelection) {
+    editing();
+    EXPECT_FALSE(run_menu_command(kMenuMerge, 0));
+    EXPECT_EQ(printed(), "Edit:  Merge\t Lumentrove> nothing selected\n");
+}
+
+TEST_F(Menu, SelectAllNeedsSelectionModeAndSetsSweepSelect) {
+    EXPECT_FALSE(run_menu_command(kMenuSelectAll, 0));
+    EXPECT_EQ(printed(), "Select: All\t Switch to Editing Mode\n");
+    EXPECT_EQ(sweepSelect, 0);
+    flat = 1;  // contours: selects nothing, but the sweep flag is set
+    EXPECT_TRUE(run_menu_command(kMenuSelectAll, 0));
+    EXPECT_EQ(printed(), "Select: All\t Select All\n");
+    EXPECT_EQ(sweepSelect, 1);
+    EXPECT_EQ(parray[0][0].selected, 0);
+}
+
+TEST_F(Menu, FlatTwiceRestoresTheAnglesWithOnePointsEntry) {
+    rot[0] = 30;
+    rot[1] = -45;
+    ASSERT_EQ(view_menu_labels(), (std::vector<std::string>{"Axes", "Flat", "Log Freq"}));
+    run_menu_command(kMenuFlat, 0);
+    EXPECT_EQ(printed(), "View: Flat\n");
+    EXPECT_EQ(view_menu_labels(), (std::vector<std::string>{"Axes", "3-D", "Log Freq", "Breakpoints"}));
+    EXPECT_EQ(rot[0], 0);
+    EXPECT_EQ(rot[2], 30);
+    run_menu_command(kMenuBreakpoints, 0);
+    EXPECT_EQ(bps, 1);
+    EXPECT_EQ(view_menu_labels().back(), "Contours");
+    run_menu_command(kMenuFlat, 0);
+    EXPECT_EQ(view_menu_labels(), (std::vector<std::string>{"Axes", "Flat", "Log Freq"}));
+    EXPECT_EQ(rot[0], 30);
+    EXPECT_EQ(rot[1], -45);
+    EXPECT_EQ(rot[2], 0);
+}
+
+TEST_F(Menu, StartedFlatKeepsASingleEntryFour) {
+    flat = 1;
+    clo = 1;
+    reset_menu_tree();  // built flat: entry 4 exists
+    run_menu_command(kMenuFlat, 0);
+    run_menu_command(kMenuFlat, 0);
+    EXPECT_EQ(view_menu_labels().size(), 4u);
+    EXPECT_EQ(clo, 0);
+}
+
+TEST_F(Menu, LogFrequencyRelabels) {
+    run_menu_command(kMenuLogFreq, 0);
+    EXPECT_EQ(printed(), "1\tView: Log Frequency\n");
+    EXPECT_EQ(view_menu_labels()[2], "Lin Freq");
+}
+
+}  // namespace
+
+namespace {
+
+struct MenuExport : Menu {
+    std::string dir;
+    void SetUp() override {
+        Menu::SetUp();
+        char tmpl[] = "/tmp/lumentrove-menu-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        Menu::TearDown();
+    }
+};
+
+TEST_F(MenuExport, AllPartialsWriteAFileAndNameTheWindow) {
+    type(dir + "/take\n");
+    EXPECT_FALSE(run_menu_command(kMenuExportPartialsAll, 0));  // no redraw
+    EXPECT_TRUE(std::filesystem::exists(dir + "/take.pt"));
+    EXPECT_EQ(title, "Lumentrove: " + dir + "/take.pt");
+    type(dir + "/take.txt\n");
+    EXPECT_TRUE(run_menu_command(kMenuSpearAll, 0));
+    std::ifstream file(dir + "/take.txt");
+    std::string first;
+    file >> first;
+    EXPECT_EQ(first, "par-text-partials-format");
+    EXPECT_NE(printed().find("Export: SPEAR -all partials\t "), std::string::npos);
+}
+
+TEST_F(MenuExport, SelectedExportsNeedASelection) {
+    EXPECT_FALSE(run_menu_command(kMenuExportPartialsSelected, 0));
+    EXPECT_NE(printed().find("Export: Partials: Selected... Export Selected\nError: nothing selected\n"),
+              std::string::npos);
+    EXPECT_FALSE(run_menu_command(kMenuCmixSelected, 0));
+    EXPECT_NE(printed().find("Export: Cmix -selected partials\t nothing selected\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+}  // namespace
+
+namespace {
+
+struct MenuProcess : Menu {
+    void SetUp() override {
+        Menu::SetUp();
+        editing();
+    }
+    void select_partial(int p) {
+        for (auto& b : parray[p]) b.selected = 1;
+        peval[p].selected = 1;
+        selected = 1;
+    }
+};
+
+TEST_F(MenuProcess, RefusalsNameTheCommandAndRedrawOnlyForAnEmptySelection) {
+    struct Case {
+        int code;
+        const char* mode_refusal;  // outside selection mode
+        bool empty_redraws;        // with nothing selected
+    } cases[] = {
+        {kMenuFadeIn, "Invalid Selection Mode for: Fade In\n", true},
+        {kMenuFadeOut, "Invalid Selection Mode for: Fade Out\n", true},
+        {kMenuGain, "Invalid Selection Mode for: Gain Shift\n", true},
+        {kMenuPitch, "Invalid Selection Mode for: Pitch Shift\n", true},
+        {kMenuTime, "Invalid Selection Mode for: Time Shift\n", true},
+        {kMenuScale, "Invalid Selection Mode for: Scale\n", true},
+        {kMenuReplicate, nullptr, false},
+        {kMenuHarmonics, nullptr, false},
+        {kMenuArbitrary, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        flat = bps = 0;
+        if (c.mode_refusal) {
+            EXPECT_FALSE(run_menu_command(c.code, 0));
+            EXPECT_NE(printed().find(c.mode_refusal), std::string::npos) << c.code;
+        }
+        editing();
+        EXPECT_EQ(run_menu_command(c.code, 0), c.empty_redraws) << c.code;
+        std::string text = printed();
+        EXPECT_NE(text.find(c.empty_redraws ? "Lumentrove> nothing selected\n" : "nothing selected\n"),
+                  std::string::npos)
+            << c.code << text;
+    }
+    EXPECT_STREQ(check_table(), "");
+}
+
+TEST_F(MenuProcess, GainAndCancel) {
+    select_partial(1);
+    type("-c\n");
+    EXPECT_FALSE(run_menu_command(kMenuGain, 0));
+    EXPECT_NE(printed().find("Enter gain shift (dB):\n             Command cancelled\n"), std::string::npos);
+    EXPECT_FLOAT_EQ(parray[1][0].amp, -20);
+    type("-6\n");
+    EXPECT_TRUE(run_menu_command(kMenuGain, 0));
+    EXPECT_FLOAT_EQ(parray[1][0].amp, -26);
+    EXPECT_FLOAT_EQ(parray[0][0].amp, -20);
+    EXPECT_FLOAT_EQ(minamp, -26);
+}
+
+TEST_F(MenuProcess, PitchPlainVaryingAndCancelled) {
+    select_partial(0);
+    type("2\n");
+    EXPECT_TRUE(run_menu_command(kMenuPitch, 0));
+    EXPECT_FLOAT_EQ(parray[0][3].freq, 600);
+    EXPECT_FLOAT_EQ(maxfreq, 600);
+    type("v -c\n");
+    EXPECT_FALSE(run_menu_command(kMenuPitch, 0));
+    EXPECT_NE(printed().find("-c\nCommand cancelled\n"), std::string::npos);
+    type("v 2\n");
+    EXPECT_TRUE(run_menu_command(kMenuPitch, 0));
+    EXPECT_FLOAT_EQ(parray[0][0].freq, 600);   // a glide: the first point keeps its pitch
+    EXPECT_FLOAT_EQ(parray[0][5].freq, 1200);  // and the last reaches the factor
+}
+
+TEST_F(MenuProcess, MirrorZeroCancelsNegativeMirrorsPitch) {
+    for (auto& b : parray[2]) b.freq = 100;
+    recompute_all_pitch();
+    select_partial(1);  // 400 Hz, in a range of 100 to 400 Hz
+    type("0\n");
+    EXPECT_FALSE(run_menu_command(kMenuMirror, 0));
+    EXPECT_NE(printed().find(" 0 ->cancel\n             Command cancelled\n"), std::string::npos);
+    type("-200\n");
+    EXPECT_TRUE(run_menu_command(kMenuMirror, 0));
+    EXPECT_NEAR(parray[1][0].freq, 100, 0.01);
+    flat = bps = 0;
+    EXPECT_FALSE(run_menu_command(kMenuMirror, 0));
+    EXPECT_NE(printed().find("Invalid Selection Mode for: Mirror\n"), std::string::npos);
+}
+
+TEST_F(MenuProcess, RetroWithAnotherWordChangesNothingButRefreshes) {
+    select_partial(0);
+    parray[0][2].amp = -50;
+    type("x\n");
+    EXPECT_TRUE(run_menu_command(kMenuRetro, 0));
+    EXPECT_FLOAT_EQ(parray[0][2].amp, -50);
+    EXPECT_NE(printed().find("Retro: [@|*]\n\t@ = internal  retrogression\n\t* = selected group reversal\n\t"),
+              std::string::npos);
+    type("@\n");
+    EXPECT_TRUE(run_menu_command(kMenuRetro, 0));
+    EXPECT_FLOAT_EQ(parray[0][3].amp, -50);  // six points: index 2 mirrors to 3
+}
+
+TEST_F(MenuProcess, DialoguesEndCleanlyAtTheEndOfInput) {
+    select_partial(0);
+    for (int code : {kMenuGain, kMenuPitch, kMenuTime, kMenuScale, kMenuMirror, kMenuRetro, kMenuEnvelope,
+                     kMenuReplicate, kMenuHarmonics, kMenuArbitrary, kMenuExtend}) {
+        type("");
+        EXPECT_FALSE(run_menu_command(code, 0)) << code;
+    }
+    type("3 a\n");  // harmonics: the input ends after two of the four words
+    EXPECT_FALSE(run_menu_command(kMenuHarmonics, 0));
+    EXPECT_EQ(partials, 3);
+    EXPECT_STREQ(check_table(), "");
+}
+
+TEST_F(MenuProcess, LongWordsAreCutAndOneLetterFieldsTakeTheFirst) {
+    select_partial(0);
+    type(std::string(400, '7') + "\n");
+    EXPECT_TRUE(run_menu_command(kMenuGain, 0));  // an absurd gain, but read safely
+    printed();
+    type("3 aaaa 1 rrrr\n");
+    EXPECT_TRUE(run_menu_command(kMenuHarmonics, 0));
+    EXPECT_EQ(partials, 6);  // three harmonics of the one selected run
+}
+
+TEST_F(MenuProcess, ArbitrarySkipsEmptyLinesAndEchoes) {
+    select_partial(0);
+    type("\n\n3/2 2\n");
+    EXPECT_TRUE(run_menu_command(kMenuArbitrary, 0));
+    std::string text = printed();
+    EXPECT_NE(text.find("\t3/2 2\n"), std::string::npos) << text;
+    EXPECT_EQ(partials, 5);
+    type("-c\n");
+    EXPECT_FALSE(run_menu_command(kMenuArbitrary, 0));
+    EXPECT_NE(printed().find("Command cancelled\n"), std::string::npos);
+}
+
+TEST_F(MenuProcess, PickNeedsSelectionModeAndRedraws) {
+    flat = bps = 0;
+    EXPECT_FALSE(run_menu_command(kMenuPick, 0));
+    EXPECT_EQ(printed(), "Switch to Editing Mode\n");
+    editing();
+    type("odd\n");
+    EXPECT_TRUE(run_menu_command(kMenuPick, 0));
+    EXPECT_EQ(parray[2][0].selected, 1);
+    EXPECT_EQ(parray[1][0].selected, 0);
+}
+
+}  // namespace
