@@ -163,7 +163,7 @@ bool file_exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// Step 8: the float file, then (by mode) the AIFF file converted from the buffer.
+// Writes the float file, then (by mode) the AIFF file converted from the buffer.
 void write_files(std::int16_t mode, std::string& name, const std::vector<float>& buf, float length, float Rf) {
     std::string fp = name + ".fp";
     double peak = 0;

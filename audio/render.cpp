@@ -39,7 +39,8 @@ void thread_body(const ThreadArg& arg, bool selected_only) {
     render_partials(parray, partials, arg.t, arg.T, selected_only, R, own, job.limit);
 }
 
-// Steps 2 to 10 of a render, shared by both renderers.
+// A render after its opening line, shared by both renderers: length, buffers, workers, mix, normalisation, and
+// what the mode asks for.
 void render(std::int16_t mode, std::string* name, bool selected_only) {
     // The length in single precision, as the sound file's header computes it.
     float exact = static_cast<float>(std::trunc(R)) * sndlen;
