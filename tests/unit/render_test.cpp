@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 
 #include "audio/aiff.h"
 #include "audio/oscillator.h"
@@ -81,23 +80,36 @@ using Render = SoundTest;
 
 }  // namespace
 
-TEST(FastSine, WithinTwoUlpOfTheExactSine) {
-    // Every float in [-16, 16] was checked when the sine was written; this samples the range and the zeros.
+// The largest error of sine(x) in units of the last place of the exact sine, over [-16, 16] sampled finely and
+// the neighbourhoods of the multiples of pi / 2 (every float in [-16, 16] was checked when the sines were written).
+template <class Sine>
+float worst_ulp(Sine sine) {
     float worst = 0;
     auto check = [&](float x) {
         double exact = std::sin(static_cast<double>(x));
         float ref = static_cast<float>(exact);
         double ulp = std::fabs(static_cast<double>(std::nextafter(ref, INFINITY)) - ref);
-        worst = std::max(worst, static_cast<float>(std::fabs(fast_sinf(x) - exact) / ulp));
+        worst = std::max(worst, static_cast<float>(std::fabs(sine(x) - exact) / ulp));
     };
     for (int i = -2000000; i <= 2000000; ++i) check(static_cast<float>(i) * 8e-6f);
-    for (int n = -6; n <= 6; ++n) {
+    for (int n = -10; n <= 10; ++n) {
         float z = static_cast<float>(n * 3.14159265358979 / 2);
         for (int k = -50; k <= 50; ++k) check(z + std::ldexp(static_cast<float>(k), -20));
     }
-    EXPECT_LE(worst, 2.0f);
+    return worst;
+}
+
+__attribute__((target("fma"))) float fma_sine(float x) { return fast_sinf_fma(x); }
+
+TEST(FastSine, WithinTwoUlpOfTheExactSine) {
+    EXPECT_LE(worst_ulp([](float x) { return fast_sinf(x); }), 2.0f);
     EXPECT_TRUE(std::isnan(fast_sinf(NAN)));
     EXPECT_TRUE(std::isfinite(fast_sinf(1e30f)));
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("fma")) {
+        EXPECT_LE(worst_ulp(fma_sine), 2.0f);
+        EXPECT_TRUE(std::isfinite(fma_sine(-1e30f)));
+    }
 }
 
 TEST_F(Render, FastPathMatchesTheReference) {
