@@ -190,6 +190,23 @@ def test_loud_contour_in_its_colour_where_the_partial_lies(run_app, display, bel
     child.terminate(force=True)
 
 
+def test_a_partial_below_one_hertz_keeps_the_logarithmic_axis(run_app, display, workdir):
+    """A SPEAR text with a partial at 0.5 Hz: the log axis runs from 0.5 Hz (not from 0 Hz, which left every
+    partial at its foot), so the one at 22 Hz is drawn at log2(44) / log2(880) of the height."""
+    with open(os.path.join(workdir, "slow.txt"), "w") as f:
+        f.write("par-text-partials-format\npoint-type time frequency amplitude\npartials-count 3\npartials-data\n")
+        for i, freq in enumerate((0.5, 22, 440)):
+            f.write(f"{i} 2 0 1\n0 {freq} 0.1 1 {freq} 0.1\n")
+    child = run_app("slow.txt", "-fl")
+    win = Window(display, child, "Lumentrove: slow.txt")
+    shot = win.settle()
+    y = math.log2(44) / math.log2(880)
+    colour = colour_of(-20, -20)
+    assert find_colour(shot, *win.at(0.5, y), colour, tol=30), (win.at(0.5, y), colour)
+    assert not find_colour(shot, *win.at(0.5, 0.02), colour, tol=30)  # nothing left at the foot but 0.5 Hz
+    child.terminate(force=True)
+
+
 def test_shift_drag_pans_ctrl_drag_zooms(run_app, display, bell):
     child = run_app(data("bell.pt"))
     win = Window(display, child, "Lumentrove: ")
