@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/audio_state.h"
+#include "core/play_display.h"
 #include "edit_fixture.h"
 #include "input/input_state.h"
 #include "input/key_table.h"
@@ -23,6 +24,7 @@ struct Keys : TableTest {
         reset_view_state();
         reset_input_state();
         reset_audio_state();
+        reset_play_display();
         load({steady(4, 0, 0.25f, 100), steady(4, 0, 0.25f, 200)});
     }
     static void two_picks() {

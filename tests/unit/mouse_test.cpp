@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/play_display.h"
 #include "edit/direct.h"
 #include "edit_fixture.h"
 #include "input/key_table.h"
@@ -26,6 +27,7 @@ struct Mouse : TableTest {
     void SetUp() override {
         TableTest::SetUp();
         reset_view_state();
+        reset_play_display();
         mouse_state = MouseState{};
         load({steady(5, 0, 0.25f, 100), steady(5, 0, 0.25f, 200)});
         gCamera.width = gCamera.height = 200;
