@@ -22,13 +22,14 @@ run: deps
 	@cmake --build $(BUILD) -j $(JOBS) --target lumentrove
 	$(BUILD)/lumentrove $(FILE) $(OPTS)
 
-# Every test: unit and end-to-end, plain and under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Every test: unit and end-to-end, plain and under AddressSanitizer + UndefinedBehaviorSanitizer; the unit tests
+# also under ThreadSanitizer.
 # A Release tree of the plain variant is built and unit-tested first, so that optimiser-only warnings fail too.
 test: deps
 	@cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DLUMENTROVE_SANITIZED=OFF -DLUMENTROVE_TESTS=ON >/dev/null
 	@cmake --build $(BUILD)-release -j $(JOBS) --target unit_tests lumentrove
 	@$(BUILD)-release/tests/unit_tests --gtest_brief=1
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMENTROVE_SANITIZED=ON -DLUMENTROVE_TESTS=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMENTROVE_SANITIZED=ON -DLUMENTROVE_TSAN=ON -DLUMENTROVE_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -15,7 +15,8 @@
 
 namespace {
 
-// Start-up step 12: playback state, the live generators, MIDI, the sine table and the float-buffer player.
+// Sound before the window: playback state, the live generators, MIDI, the sine table and the float-buffer
+// player.
 void start_audio_midi() {
     STOP = 0;
     method = 0;

@@ -1,11 +1,14 @@
 // The console object and the small console utilities every dialogue uses.
 #include "core/console.h"
 
+#include <poll.h>
+#include <unistd.h>
 #include <wordexp.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 Console con(std::cin, std::cout);
@@ -71,6 +74,17 @@ std::optional<std::string> Console::read_line() {
     std::string s;
     if (!std::getline(*in_, s)) return std::nullopt;
     return s;
+}
+
+void Console::discard_pending_input() {
+    if (in_ != &std::cin) return;
+    flush();
+    bool waiting = std::cin.rdbuf()->in_avail() > 0;
+    if (!waiting) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        waiting = poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+    }
+    if (waiting) std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 }
 
 char Console::ask_yes_no(std::string_view prompt) {

@@ -36,6 +36,10 @@ public:
     int read_char();
     // One line without its newline; nothing at the end of input.
     std::optional<std::string> read_line();
+    // Drops a line the user typed ahead (already waiting on the terminal, or left in the input buffer after
+    // an earlier word), so that the next dialogue never takes it as its answer. Never waits for input; bound
+    // to anything but the terminal it does nothing.
+    void discard_pending_input();
     // Repeats `prompt` and reads words until one starts with 'y' or 'n'; returns that letter, or 'n' at the
     // end of input.
     char ask_yes_no(std::string_view prompt);

@@ -24,7 +24,7 @@ void reset_selection_state() {
 
 void deselect_all() {
     if (!flat) return;
-    // The spare records too: a partial appended later takes one over and must not arrive marked.
+    // The spare records too, so no record is left marked anywhere.
     for (auto& e : peval) e.selected = 0;
     for (auto& pts : parray)
         for (auto& b : pts) b.selected = 0;

@@ -36,6 +36,20 @@ bool editing_mode();
 // Sets every value above to its start-up default (all clear, registers -1, -1, count 0, method line hidden).
 void reset_selection_state();
 
+// Re-aims every pick register that names a partial (index 0 or more): to(partial, point) may change both
+// indices, and a negative partial empties the register. The table's reshaping helpers use it so that the picks
+// keep naming the breakpoints they named.
+template <class To>
+void repoint_picks(To to) {
+    for (int r = 0; r < 2; ++r) {
+        std::int32_t& p = foundSubscriptions[2 * r];
+        std::int32_t& b = foundSubscriptions[2 * r + 1];
+        if (p < 0) continue;
+        to(p, b);
+        if (p < 0) p = b = -1;
+    }
+}
+
 // Full clear, only while `flat` is on: every breakpoint and partial flag, both pick registers, the pick count
 // and the selection globals become 0 (registers -1, -1). Does nothing otherwise.
 void deselect_all();

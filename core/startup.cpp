@@ -115,7 +115,7 @@ void read_command_line(int argc, char** argv) {
 }
 
 void print_banner() {
-    CpuInfo info;
+    CpuInfo& info = gCpuInfo;
     getCPUinfo(info);
     if (dwbg == 1) {
         con.line(info.brand);

@@ -10,14 +10,14 @@ void credits();
 // The banner: program name in red, version, host system and processor.
 void mtitle(const CpuInfo& info, const char* version_text);
 
-// Steps 1 to 4 of start-up: defaults, the argument echo, the command line or the file-name prompt.
+// The start of start-up: defaults, the argument echo, then the command line or the file-name prompt.
 // Ends the program (status 0) after the usage or the acknowledgements.
 void read_command_line(int argc, char** argv);
-// Steps 5 and 6: processor record and banner.
+// The processor record and the banner.
 void print_banner();
-// Step 10: evaluates the table after a reader; ends the program (status -1) when it is empty.
+// Evaluates the table after a reader; ends the program (status -1) when it is empty.
 void evaluate_table();
-// Step 11: "Current working folder is:" and the folder.
+// Prints "Current working folder is:" and the folder, after the table is evaluated.
 void print_working_folder();
 
 // Rewrites the answer to a shell path; returns 1 when a shell was chosen, 0 when cancelled.

@@ -18,6 +18,8 @@ static std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+CpuInfo gCpuInfo;
+
 void getCPUinfo(CpuInfo& info) {
     info = CpuInfo{};
     std::ifstream in("/proc/cpuinfo");

@@ -9,6 +9,9 @@ struct CpuInfo {
     int logical = 0;    // logical processors
 };
 
+// The record read at start-up, for the banner and the menu's title entry.
+extern CpuInfo gCpuInfo;
+
 // Fills the record from the system; missing values stay empty or 0.
 void getCPUinfo(CpuInfo& info);
 // Number of processors available to this process (at least 1).

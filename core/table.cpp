@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/console.h"
+#include "core/selection_state.h"
 #include "core/settings.h"
 
 std::int32_t partials = 0;
@@ -260,21 +261,10 @@ void check_import_sanity() {
 }
 
 int func1() {
-    int count = partials - partials / 2;
-    std::vector<std::int32_t> newpoints(count);
-    std::vector<std::vector<Breakpoint>> newarray(count);
-    std::vector<PartialEval> neweval(static_cast<std::size_t>(count) + kSpareEntries);
-    for (int k = 0; k < count; ++k) {
-        int old = 2 * k;
-        newpoints[k] = npoints[old];
-        newarray[k] = parray[old];
-        if (old < static_cast<int>(peval.size())) neweval[k] = peval[old];
-        con.printf("[%d]: %f\n", k, neweval[k].start);
-    }
-    npoints = std::move(newpoints);
-    parray = std::move(newarray);
-    peval = std::move(neweval);
-    partials = count;
+    std::vector<char> odd(static_cast<std::size_t>(std::max(partials, 0)));
+    for (std::size_t k = 1; k < odd.size(); k += 2) odd[k] = 1;
+    erase_partials(odd);
+    for (int k = 0; k < partials; ++k) con.printf("[%d]: %f\n", k, peval[static_cast<std::size_t>(k)].start);
     return 0;
 }
 
@@ -337,19 +327,119 @@ void grow_side_arrays() {
     if (qcandidates.size() < need) qcandidates.resize(grown);
 }
 
-void append_partial(std::vector<Breakpoint> pts) {
+namespace {
+
+// The entries of a side array that describe partials 0..count-1 (at import it may not have them all yet).
+template <class T>
+std::size_t described(const std::vector<T>& v, int count) {
+    return std::min(v.size(), static_cast<std::size_t>(std::max(count, 0)));
+}
+
+// Entry i leaves; the later ones move down and a blank entry fills the slot freed at the end, so that the array
+// keeps its size and a partial appended later finds a blank entry.
+template <class T>
+void erase_entry(std::vector<T>& v, int i, int count) {
+    std::size_t end = described(v, count);
+    if (static_cast<std::size_t>(i) >= end) return;
+    std::move(v.begin() + i + 1, v.begin() + static_cast<std::ptrdiff_t>(end), v.begin() + i);
+    v[end - 1] = T{};
+}
+
+// Entries below count whose partial stays move down to their new index in one pass (to[r] < 0: the partial
+// leaves); the slots freed at the end become blank.
+template <class T>
+void compact_entries(std::vector<T>& v, const std::vector<int>& to, int count) {
+    std::size_t end = described(v, count), w = 0;
+    for (std::size_t r = 0; r < end; ++r)
+        if (to[r] >= 0) v[w++] = std::move(v[r]);
+    for (; w < end; ++w) v[w] = T{};
+}
+
+template <class T>
+void rotate_to_end(std::vector<T>& v, int i, int count) {
+    std::size_t end = described(v, count);
+    if (static_cast<std::size_t>(i) >= end) return;
+    std::rotate(v.begin() + i, v.begin() + i + 1, v.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+}  // namespace
+
+PartialRecords records_of(int i) {
+    PartialRecords r;
+    if (i < 0) return r;
+    std::size_t k = static_cast<std::size_t>(i);
+    if (k < peval.size()) r.eval = peval[k];
+    if (k < xarray.size()) r.x = xarray[k];
+    return r;
+}
+
+void append_partial(std::vector<Breakpoint> pts, const PartialRecords& records) {
+    int slot = partials;
+    // A stale register naming the slot (or one beyond it) would otherwise pick the new partial.
+    repoint_picks([slot](std::int32_t& p, std::int32_t&) {
+        if (p >= slot) p = -1;
+    });
     parray.push_back(std::move(pts));
     ++partials;
     grow_side_arrays();
-    npoints[partials - 1] = static_cast<std::int32_t>(parray.back().size());
+    npoints[slot] = static_cast<std::int32_t>(parray.back().size());
+    peval[slot] = records.eval;
+    xarray[slot] = records.x;
+}
+
+void replace_partial(int i, std::vector<Breakpoint> pts) {
+    if (i < 0 || i >= partials) return;
+    parray[static_cast<std::size_t>(i)] = std::move(pts);
+    npoints[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(parray[static_cast<std::size_t>(i)].size());
 }
 
 void erase_partial(int i) {
     if (i < 0 || i >= partials) return;
+    int count = partials;
     parray.erase(parray.begin() + i);
-    npoints.erase(npoints.begin() + i);
-    npoints.push_back(0);
+    erase_entry(npoints, i, count);
+    erase_entry(peval, i, count);
+    erase_entry(xarray, i, count);
     --partials;
+    repoint_picks([i](std::int32_t& p, std::int32_t&) {
+        if (p == i) p = -1;
+        else if (p > i) --p;
+    });
+}
+
+void erase_partials(const std::vector<char>& gone) {
+    int count = partials;
+    std::vector<int> to(static_cast<std::size_t>(std::max(count, 0)));
+    int kept = 0;
+    for (std::size_t r = 0; r < to.size(); ++r) to[r] = gone[r] ? -1 : kept++;
+    if (kept == count) return;
+    for (int r = 0; r < count; ++r) {
+        int w = to[static_cast<std::size_t>(r)];
+        if (w >= 0 && w != r) parray[static_cast<std::size_t>(w)] = std::move(parray[static_cast<std::size_t>(r)]);
+    }
+    parray.resize(static_cast<std::size_t>(kept));
+    compact_entries(npoints, to, count);
+    compact_entries(peval, to, count);
+    compact_entries(xarray, to, count);
+    partials = kept;
+    int removed = count - kept;
+    repoint_picks([&](std::int32_t& p, std::int32_t&) {
+        p = p < count ? to[static_cast<std::size_t>(p)] : p - removed;
+    });
+}
+
+void move_partial_to_end(int i) {
+    if (i < 0 || i >= partials) return;
+    grow_side_arrays();
+    int count = partials;
+    rotate_to_end(parray, i, count);
+    rotate_to_end(npoints, i, count);
+    rotate_to_end(peval, i, count);
+    rotate_to_end(xarray, i, count);
+    repoint_picks([i, count](std::int32_t& p, std::int32_t&) {
+        if (p == i) p = count - 1;
+        else if (p > i && p < count) --p;
+    });
 }
 
 const char* check_table() {

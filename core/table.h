@@ -125,9 +125,30 @@ void print_by_ref();
 void reserve_partials();
 // Grows the side arrays so that each holds at least `partials` entries (plus the spare entries when it grows).
 void grow_side_arrays();
-// Appends a partial with the given breakpoints, keeping npoints and the side arrays in step.
-void append_partial(std::vector<Breakpoint> bps);
-// Removes partial i, moving the later ones down; keeps npoints in step.
+
+// Reshaping the table. Whatever a partial carries besides its breakpoints moves with it: its breakpoint count,
+// its evaluation record (with the partial selection flag) and its load-time identity, and the pick registers
+// naming its breakpoints. So after an edit no flag or pick lands on a partial the user did not choose. The
+// candidate lists are left alone: playback rewrites them, and the audio threads may be reading them.
+
+// What a partial carries besides its breakpoints. A partial made by an edit (or a generator) arrives with a
+// fresh record: unselected, and with no load-time index (-1).
+struct PartialRecords {
+    PartialEval eval;
+    XEntry x{-1, 0};
+};
+// The records of partial i.
+PartialRecords records_of(int i);
+// Appends a partial with the given breakpoints and records, keeping npoints and the side arrays in step.
+void append_partial(std::vector<Breakpoint> bps, const PartialRecords& records = {});
+// Gives partial i new breakpoints, keeping npoints in step; its records and picks stay as they are.
+void replace_partial(int i, std::vector<Breakpoint> bps);
+// Removes partial i: the later partials move down one place with their records; picks on i are emptied.
 void erase_partial(int i);
+// Removes every partial i with gone[i] set, in one pass that keeps the order of the others; otherwise as
+// erase_partial. gone holds at least `partials` entries.
+void erase_partials(const std::vector<char>& gone);
+// Moves partial i with its records and picks to the last slot; the later partials move down one place.
+void move_partial_to_end(int i);
 // Returns a description of the first broken invariant, or an empty string when the table is sound.
 const char* check_table();

@@ -143,8 +143,9 @@ void merge3d() {
         con.line("Can't resolve merge");
         return;
     }
-    parray[static_cast<std::size_t>(keep)] = std::move(merged);
-    npoints[static_cast<std::size_t>(keep)] = static_cast<std::int32_t>(parray[static_cast<std::size_t>(keep)].size());
+    // The survivor keeps its records; it holds breakpoints of both, so it is selected when either partial was.
+    replace_partial(keep, std::move(merged));
+    if (peval[static_cast<std::size_t>(drop)].selected == 1) peval[static_cast<std::size_t>(keep)].selected = 1;
     take_out_partial(drop, false);
     merge_refresh();
 }

@@ -51,43 +51,86 @@ void remove_point(int p, int k) {
         continue_phases(pts);
     }
     npoints[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(pts.size());
+    // A pick on the removed breakpoint goes with it; picks on later breakpoints keep naming theirs.
+    repoint_picks([p, k](std::int32_t& q, std::int32_t& b) {
+        if (q != p) return;
+        if (b == k) q = -1;
+        else if (b > k) --b;
+    });
 }
 
-void remove_multiple() {
-    con.print("Removing multiple selections: ");
-    int d = 0;
-    for (int i = 0; i < partials; ++i)
-        if (holds_selection(points_of(i))) ++d;
-    con.printf("\nnumber of selections = %d\n", d);
-    // Each pass removes every second selected partial from the top; the table keeps at least one partial.
-    // Every partial that moved has its phases renewed once at the end: continuing them from the first phase
-    // gives the same result however often it is done, and once keeps large removals linear.
-    int lowest = partials;
-    for (bool progress = true; progress && (partials >= 2 ? d > 0 : d > 1);) {
+// The verbose lines of taking partial p out of a table of `count` partials: one per partial that moves down.
+void report_compaction(int p, int count) {
+    if (verbose)
+        for (int q = p; q + 1 < count; ++q) con.printf("Compacting partial # %4d\n", q);
+}
+
+// Takes partial p out to put it back, edited, at the end: the verbose lines are those of taking it out.
+void move_to_end(int p) {
+    report_compaction(p, partials);
+    move_partial_to_end(p);
+}
+
+// The removal passes as the program has always run them, replayed over indices alone: each pass scans from the
+// top and takes out every selected partial it meets, skipping the one just below each; passes repeat while a
+// selected partial is left, and the table keeps at least one partial. Prints the verbose lines of each removal
+// and returns which of the partials leave (selected[i] marks the partials holding a selection; d counts them).
+std::vector<char> replay_removal_passes(const std::vector<char>& selected, int d) {
+    std::vector<int> left(selected.size());
+    for (std::size_t i = 0; i < left.size(); ++i) left[i] = static_cast<int>(i);
+    for (bool progress = true; progress && (left.size() >= 2 ? d > 0 : d > 1);) {
         progress = false;
-        for (int i = partials - 1; i >= 0 && partials > 1;) {
-            if (!holds_selection(points_of(i))) {
+        int count = static_cast<int>(left.size());
+        std::vector<char> out(left.size(), 0);
+        // Removals run downwards, so a partial's index when it leaves is its place at the start of the pass.
+        for (int i = count - 1; i >= 0 && count > 1;) {
+            if (!selected[static_cast<std::size_t>(left[static_cast<std::size_t>(i)])]) {
                 --i;
                 continue;
             }
             if (verbose) con.printf("partial# %d\n", i);
-            take_out_partial(i, false);
-            lowest = std::min(lowest, i);
+            report_compaction(i, count);
+            out[static_cast<std::size_t>(i)] = 1;
+            --count;
             progress = true;
             --d;
             i -= 2;
         }
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < left.size(); ++r)
+            if (!out[r]) left[w++] = left[r];
+        left.resize(w);
     }
+    std::vector<char> gone(selected.size(), 1);
+    for (int i : left) gone[static_cast<std::size_t>(i)] = 0;
+    return gone;
+}
+
+void remove_multiple() {
+    con.print("Removing multiple selections: ");
+    std::vector<char> sel(static_cast<std::size_t>(partials));
+    int d = 0;
+    for (int i = 0; i < partials; ++i)
+        if (holds_selection(points_of(i))) sel[static_cast<std::size_t>(i)] = 1, ++d;
+    con.printf("\nnumber of selections = %d\n", d);
+    // With an unselected partial in the table the passes end exactly when every selected partial is gone, so
+    // the result is known at once; only when every partial is selected (one survives) or verbose output names
+    // each step are the passes replayed. Then one compaction moves every partial, so the removal stays linear
+    // in the table however many partials leave.
+    std::vector<char> gone = d == partials || verbose ? replay_removal_passes(sel, d) : sel;
+    int lowest = static_cast<int>(std::find(gone.begin(), gone.end(), 1) - gone.begin());
+    int removed = static_cast<int>(std::count(gone.begin(), gone.end(), 1));
+    erase_partials(gone);
+    // Every partial that moved has its phases renewed, as each move of the passes did.
     for (int q = lowest; q < partials; ++q) continue_phases(points_of(q));
-    if (dbp) con.printf("\nd = %d\n", d);
+    if (dbp) con.printf("\nd = %d\n", d - removed);
 }
 
 }  // namespace
 
 void take_out_partial(int p, bool renew_phases) {
     if (!valid_partial(p)) return;
-    if (verbose)
-        for (int q = p; q + 1 < partials; ++q) con.printf("Compacting partial # %4d\n", q);
+    report_compaction(p, partials);
     erase_partial(p);
     if (renew_phases)
         for (int q = p; q < partials; ++q) continue_phases(points_of(q));
@@ -137,9 +180,17 @@ void split3d(int p1, int b1, int p2, int b2, int count) {
     if (first.size() >= 2 && first[first.size() - 2].amp > -32) first[first.size() - 2].amp -= 18;
     second.front().phase = 0;
     continue_phases(second);
-    take_out_partial(p1, false);
-    append_partial(std::move(first));
-    append_partial(std::move(second));
+    // Both pieces are the partial's own material: each keeps its records, and picks follow their breakpoints.
+    move_to_end(p1);
+    int last = partials - 1;
+    replace_partial(last, std::move(first));
+    append_partial(std::move(second), records_of(last));
+    std::int32_t cut = static_cast<std::int32_t>(m);
+    repoint_picks([last, cut](std::int32_t& q, std::int32_t& b) {
+        if (q != last || b < cut) return;
+        q = last + 1;
+        b -= cut;
+    });
     if (dbp) con.line("Split3d");
     structural_refresh();
 }
@@ -175,11 +226,26 @@ void join3d(int p1, int b1, int p2, int b2, int count) {
     if (e >= 2) joined[e - 1].amp = joined[e - 2].amp;
     joined[e].amp = e >= 1 ? (joined[e + 1].amp + joined[e - 1].amp) / 2 : joined[e + 1].amp;
     continue_phases(joined);
-    int lo = std::min(p1, p2), hi = std::max(p1, p2);
-    take_out_partial(lo, false);
-    take_out_partial(hi - 1, false);
-    append_partial(std::move(joined));
-    structural_refresh();  // in the flat view this clears the selection, whose indices no longer hold
+    // Both partials leave (the verbose lines name the moves of taking the lower-indexed out first) and the joined
+    // partial takes the last slot with the earlier one's records. It is selected when either of the two was,
+    // and picks on the later one follow their breakpoints into it.
+    report_compaction(std::min(p1, p2), partials);
+    report_compaction(std::max(p1, p2) - 1, partials - 1);
+    bool either = peval[static_cast<std::size_t>(early)].selected == 1 ||
+                  peval[static_cast<std::size_t>(late)].selected == 1;
+    std::int32_t ne = static_cast<std::int32_t>(e) + 1;
+    move_partial_to_end(early);
+    move_partial_to_end(late > early ? late - 1 : late);
+    int at = partials - 2;  // the earlier partial, followed by the later one
+    replace_partial(at, std::move(joined));
+    if (either) peval[static_cast<std::size_t>(at)].selected = 1;
+    repoint_picks([at, ne](std::int32_t& q, std::int32_t& b) {
+        if (q != at + 1) return;
+        q = at;
+        b += ne;
+    });
+    erase_partial(at + 1);
+    structural_refresh();
 }
 
 void extend3d(int partial, int count) {
@@ -225,7 +291,8 @@ void extend3d(int partial, int count) {
     }
     out.back().amp = -120;
     for (const auto& b : out) con.printf("--temp--> %f\t%f\t%f\t%f\n", b.time, b.freq, b.amp, b.logfreq);
-    take_out_partial(partial, false);
-    append_partial(std::move(out));
+    // The same partial, longer: its records and picks go with it.
+    move_to_end(partial);
+    replace_partial(partials - 1, std::move(out));
     structural_refresh();
 }

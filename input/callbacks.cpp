@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "input/keyboard.h"
+#include "input/menu.h"
 #include "input/mouse.h"
 
 void install_input_callbacks() {
@@ -11,4 +12,6 @@ void install_input_callbacks() {
     glutSpecialFunc(special);
     glutMouseFunc(mouse);
     glutMotionFunc(pmotion);
+    glutMenu();
+    glutAttachMenu(GLUT_RIGHT_BUTTON);
 }

@@ -3,10 +3,10 @@
 
 #include "view/view_state.h"
 
-// Start-up steps 13 and 14: initialises GLUT with only the program name, creates the window, prints the graphics
+// After sound is set up: initialises GLUT with only the program name, creates the window, prints the graphics
 // lines, initialises the scene and registers the window callbacks.
 void create_window(const char* program_name);
-// Sets the window title (start-up step 15).
+// Sets the window title (once a table is loaded).
 void set_window_title(const char* text);
 // Runs once just before the event loop when set; the program leaves it empty (test tools set state here).
 extern void (*before_event_loop)();

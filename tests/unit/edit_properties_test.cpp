@@ -1,5 +1,6 @@
 // Random small tables under random selection commands and edits with arbitrary picks and flags: the table stays
-// sound (no NaN, times ascending, counts and side arrays in step) and the counts change only as each edit says.
+// sound (no NaN, times ascending, counts and side arrays in step), the counts change only as each edit says, and
+// outside the flat view every partial keeps its own partial flag and the picks keep naming their breakpoints.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,6 +40,19 @@ struct Properties : TableTest {
         foundSubscriptions[4] = pick(0, 3);
     }
 
+    // Picks on random breakpoints most of the time, arbitrary values otherwise.
+    void random_picks() {
+        for (int r = 0; r < 2; ++r) {
+            int p = pick(0, partials - 1);
+            bool real_pick = pick(0, 3) > 0;
+            foundSubscriptions[2 * r] = real_pick ? p : pick(-2, 8);
+            foundSubscriptions[2 * r + 1] = real_pick ? pick(0, npoints[p] - 1) : pick(-2, 8);
+        }
+        foundSubscriptions[4] = pick(0, 3);
+    }
+
+    static bool names_a_breakpoint(int p, int b) { return p >= 0 && p < partials && b >= 0 && b < npoints[p]; }
+
     static long long total_points() {
         long long n = 0;
         for (const auto& p : parray) n += static_cast<long long>(p.size());
@@ -69,10 +83,32 @@ TEST_F(Properties, SelectionCommandsChangeOnlyFlagsAndPicks) {
     }
 }
 
-TEST_F(Properties, EditsKeepTheTableSound) {
+// What the partials and picks were before an edit: each partial is tagged by its xarray index, which every
+// edit carries along with the partial's flag.
+struct Before {
+    std::vector<std::uint16_t> flag;      // by tag
+    int pair[2] = {-1, -1};               // the tags a join or merge may make one partial of
+    int pick_tag[2] = {-1, -1};           // by register, when it named a breakpoint: its partial's tag
+    float pick_time[2] = {0, 0};          // and its time
+};
+
+TEST_F(Properties, EditsKeepTheTableSoundAndTheFlagsWithTheirPartials) {
     for (int round = 0; round < 400; ++round) {
         random_table();
         for (int step = 0; step < 8; ++step) {
+            Before was;
+            for (int i = 0; i < partials; ++i) {
+                xarray[i] = XEntry{i, 0};
+                peval[i].selected = static_cast<std::uint16_t>(pick(0, 1));
+                was.flag.push_back(peval[i].selected);
+            }
+            random_picks();
+            for (int r = 0; r < 2; ++r) {
+                int p = foundSubscriptions[2 * r], b = foundSubscriptions[2 * r + 1];
+                if (!names_a_breakpoint(p, b)) continue;
+                was.pick_tag[r] = p;
+                was.pick_time[r] = parray[p][b].time;
+            }
             int before = partials;
             long long points = total_points();
             int p1 = pick(-1, partials), b1 = pick(-1, 8), p2 = pick(-1, partials), b2 = pick(-1, 8);
@@ -89,7 +125,15 @@ TEST_F(Properties, EditsKeepTheTableSound) {
                         split3d(p1, b1, p2, b2, pick(0, 3));
                     }
                     break;
-                case 3: join3d(p1, b1, p2, b2, pick(0, 3)); break;
+                case 3:
+                    // A pair that can be joined half of the time, when the table has one.
+                    if (pick(0, 1))
+                        for (int a = 0; a < partials; ++a)
+                            for (int c = 0; c < partials; ++c)
+                                if (parray[c][0].time > parray[a].back().time) p1 = a, p2 = c;
+                    was.pair[0] = p1, was.pair[1] = p2;
+                    join3d(p1, b1, p2, b2, pick(0, 3));
+                    break;
                 case 4: extend3d(p1, pick(-1, 4)); break;
                 case 5:
                     // Two marked partials most of the time, any flags otherwise.
@@ -102,6 +146,13 @@ TEST_F(Properties, EditsKeepTheTableSound) {
                         p2 = (p1 + pick(1, partials - 1)) % partials;
                         parray[p1][0].selected = parray[p2][0].selected = 1;
                     }
+                    // The two highest-indexed partials holding a selected breakpoint are the ones merged.
+                    for (int i = partials - 1, k = 0; i >= 0 && k < 2; --i)
+                        for (const auto& b : parray[i])
+                            if (b.selected == 1) {
+                                was.pair[k++] = i;
+                                break;
+                            }
                     merge3d();
                     break;
                 default:
@@ -125,6 +176,42 @@ TEST_F(Properties, EditsKeepTheTableSound) {
                 case 4: EXPECT_EQ(partials, before); EXPECT_GE(now, points); break;
                 case 5: EXPECT_TRUE(partials == before || partials == before - 1); EXPECT_LE(now, points); break;
                 default: EXPECT_EQ(partials, before); EXPECT_EQ(now, points);
+            }
+            if (flat) continue;  // there every edit clears the selection
+            // A partial made of two is selected when either was; any other partial (split pieces included)
+            // has the flag of the partial it came from, and a removed partial's flag lands nowhere.
+            std::vector<char> present(static_cast<std::size_t>(before), 0);
+            for (int i = 0; i < partials; ++i) {
+                int tag = xarray[i].index;
+                ASSERT_TRUE(tag >= 0 && tag < before) << "round " << round << " op " << op;
+                present[static_cast<std::size_t>(tag)] = 1;
+            }
+            for (int i = 0; i < partials; ++i) {
+                int tag = xarray[i].index;
+                std::uint16_t expect = was.flag[static_cast<std::size_t>(tag)];
+                for (int k = 0; k < 2; ++k) {
+                    int other = was.pair[1 - k];
+                    if (tag == was.pair[k] && other >= 0 && other < before && !present[static_cast<std::size_t>(other)])
+                        expect = expect == 1 || was.flag[static_cast<std::size_t>(other)] == 1;
+                }
+                EXPECT_EQ(peval[i].selected, expect) << "round " << round << " op " << op << " partial " << i;
+            }
+            for (std::size_t i = static_cast<std::size_t>(partials); i < peval.size(); ++i)
+                ASSERT_EQ(peval[i].selected, 0) << "round " << round << " op " << op << " spare " << i;
+            // A pick is emptied with its breakpoint or still names it, in the partial it went into (a merge rewrites
+            // the times it merges).
+            for (int r = 0; r < 2; ++r) {
+                int p = foundSubscriptions[2 * r], b = foundSubscriptions[2 * r + 1];
+                if (was.pick_tag[r] < 0 || p < 0) continue;
+                ASSERT_TRUE(names_a_breakpoint(p, b)) << "round " << round << " op " << op << " register " << r;
+                int tag = xarray[p].index, from = was.pick_tag[r];
+                bool joined =
+                    (tag == was.pair[0] && from == was.pair[1]) || (tag == was.pair[1] && from == was.pair[0]);
+                EXPECT_TRUE(tag == from || (joined && !present[static_cast<std::size_t>(from)]))
+                    << "round " << round << " op " << op << " register " << r;
+                if (op != 5) {
+                    EXPECT_EQ(parray[p][b].time, was.pick_time[r]) << "round " << round << " op " << op;
+                }
             }
         }
         out.str("");

@@ -53,6 +53,25 @@ TEST_F(Merge, RefusalsLeaveTheTableAndSelection) {
     }
 }
 
+TEST_F(Merge, OutsideTheFlatViewTheMergedPartialStaysSelected) {
+    // One (index 2) lies inside Two (index 0) and leaves; the marked one was One, the partial between moves down.
+    flat = 0;
+    load({steady(10, 1.0f, 0.1f, 440), steady(3, 0, 0.1f, 99), steady(4, 1.3f, 0.1f, 440)});
+    mark(0);
+    mark(2);
+    peval[2].selected = 1;
+    foundSubscriptions[0] = 1, foundSubscriptions[1] = 2;  // a pick on the partial that moves down
+    foundSubscriptions[2] = 2, foundSubscriptions[3] = 0;  // and one on the partial that leaves
+    foundSubscriptions[4] = 2;
+    merge3d();
+    ASSERT_EQ(partials, 2);
+    EXPECT_EQ(npoints[0], 10);
+    EXPECT_EQ(peval[0].selected, 1);
+    EXPECT_EQ(peval[1].selected, 0);
+    EXPECT_EQ(peval[2].selected, 0);  // the freed slot
+    EXPECT_EQ(std::vector<int>(foundSubscriptions, foundSubscriptions + 4), (std::vector<int>{1, 2, -1, -1}));
+}
+
 TEST_F(Merge, ShortPartialInsideALongerOne) {
     // Partial 0 spans 1.0..1.9 s, partial 1 lies over 1.3..1.6 s at the same spacing.
     load({steady(10, 1.0f, 0.1f, 440), steady(4, 1.3f, 0.1f, 440), steady(3, 0, 0.1f, 99)});

@@ -142,13 +142,33 @@ TEST_F(Structural, RemovalRenewsThePhasesOfMovedPartialsOnly) {
 }
 
 TEST_F(Structural, VerboseRemovalNamesEachMove) {
-    verbose = 1;
-    load({steady(4, 0, 0.1f, 100), steady(4, 0, 0.1f, 200), steady(4, 0, 0.1f, 300)});
-    parray[0][0].selected = 1;
-    remove3d(0, 0, 1);
-    EXPECT_EQ(console(),
-              "Removing multiple selections: \nnumber of selections = 1\npartial# 0\n"
-              "Compacting partial #    0\nCompacting partial #    1\n");
+    struct Case {
+        std::vector<int> marked;  // of five partials
+        const char* lines;        // after the count line
+        std::vector<float> left;
+    };
+    // Each pass takes out every second selected partial from the top, at its index at that moment.
+    const Case cases[] = {
+        {{0}, "partial# 0\nCompacting partial #    0\nCompacting partial #    1\nCompacting partial #    2\n"
+              "Compacting partial #    3\n",
+         {200, 300, 400, 500}},
+        {{1, 2, 3},
+         "partial# 3\nCompacting partial #    3\npartial# 1\nCompacting partial #    1\nCompacting partial #    2\n"
+         "partial# 1\nCompacting partial #    1\n",
+         {100, 500}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        verbose = 1;
+        load({steady(4, 0, 0.1f, 100), steady(4, 0, 0.1f, 200), steady(4, 0, 0.1f, 300), steady(4, 0, 0.1f, 400),
+              steady(4, 0, 0.1f, 500)});
+        for (int p : c.marked) parray[p][0].selected = 1;
+        remove3d(0, 0, 1);
+        EXPECT_EQ(console(), format("Removing multiple selections: \nnumber of selections = %d\n%s",
+                                    static_cast<int>(c.marked.size()), c.lines));
+        ASSERT_EQ(partials, static_cast<int>(c.left.size()));
+        for (int i = 0; i < partials; ++i) EXPECT_EQ(parray[i][0].freq, c.left[i]);
+    }
 }
 
 TEST_F(Structural, DiagnosticLinesFollowTheirOptions) {
@@ -404,6 +424,51 @@ TEST_F(Structural, AnEditClearsTheSelectionInTheFlatView) {
     EXPECT_EQ(foundSubscriptions[0], -1);
     // Also the record the table no longer uses, which the next appended partial would take over.
     for (const auto& e : peval) EXPECT_EQ(e.selected, 0);
+}
+
+// Outside the flat view the selection survives an edit: each partial's flag and the picks go with their partials.
+TEST_F(Structural, OutsideTheFlatViewFlagsAndPicksFollowTheirPartials) {
+    struct Case {
+        const char* name;
+        int marked;       // the partial whose flag is set
+        int picks[4];     // both registers before the edit
+        void (*edit)();
+        std::vector<float> freqs;  // the partials afterwards, by their first frequency
+        std::vector<int> flags;
+        std::vector<int> after;    // both registers afterwards
+    };
+    // Partials of 300 Hz (3 points, 0..0.2 s), 400 Hz (4 points, 0..0.3 s) and 500 Hz (3 points, 1..1.2 s).
+    const Case cases[] = {
+        {"split", 1, {1, 2, 1, 1}, [] { split3d(1, 2, 1, 1, 2); },
+         {300, 500, 400, 400}, {0, 0, 1, 1}, {3, 0, 2, 1}},
+        {"join, the later one marked", 2, {0, 2, 2, 0}, [] { join3d(0, 2, 2, 0, 2); },
+         {400, 300}, {0, 1}, {1, 2, 1, 3}},
+        {"remove a breakpoint", 2, {1, 1, 1, 3}, [] { remove3d(1, 1, 0); },
+         {300, 400, 500}, {0, 0, 1}, {-1, -1, 1, 2}},
+        {"remove a partial", 2, {2, 0, 0, 1}, [] { remove3d(0, 2, 0); },
+         {400, 500}, {0, 1}, {1, 0, -1, -1}},
+        {"remove the selected", 2, {2, 0, 1, 0}, [] { remove3d(-1, -1, 1); },
+         {300, 500}, {0, 1}, {1, 0, -1, -1}},
+        {"extend", 0, {0, 1, 2, 2}, [] { extend3d(0, 2); },
+         {400, 500, 300}, {0, 0, 1}, {2, 1, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        flat = 0;
+        load({steady(3, 0, 0.1f, 300), steady(4, 0, 0.1f, 400), steady(3, 1, 0.1f, 500)});
+        peval[static_cast<std::size_t>(c.marked)].selected = 1;
+        parray[1][0].selected = 1;  // what the multiple removal takes
+        std::copy(c.picks, c.picks + 4, foundSubscriptions);
+        foundSubscriptions[4] = 2;
+        c.edit();
+        ASSERT_EQ(partials, static_cast<int>(c.freqs.size())) << c.name;
+        for (int i = 0; i < partials; ++i) {
+            EXPECT_EQ(parray[i][0].freq, c.freqs[i]) << c.name << " partial " << i;
+            EXPECT_EQ(peval[i].selected, c.flags[i]) << c.name << " partial " << i;
+        }
+        EXPECT_EQ(std::vector<int>(foundSubscriptions, foundSubscriptions + 4), c.after) << c.name;
+        expect_sound();
+    }
 }
 
 }  // namespace

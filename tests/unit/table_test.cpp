@@ -1,4 +1,5 @@
 // The partial table's conversions and recompute operations.
+#include <algorithm>
 #include <cmath>
 
 #include "test_support.h"
@@ -136,6 +137,78 @@ TEST_F(Table, KeepEverySecondPartial) {
         EXPECT_STREQ(check_table(), "");
     }
     EXPECT_NE(printed().find("[1]: 2.000000\n"), std::string::npos);
+}
+
+// Five partials of 1, 2, 3, 1 and 2 breakpoints tagged 10..14 by their load-time index, partials 0 and 2 marked
+// selected, picks on breakpoint 0 of partial 3 (register 1) and breakpoint 1 of partial 1 (register 2).
+static void tagged_table() {
+    make_table({{{0, 100, -10}},
+                {{0, 200, -10}, {1, 200, -10}},
+                {{0, 300, -10}, {1, 300, -10}, {2, 300, -10}},
+                {{0, 400, -10}},
+                {{0, 500, -10}, {1, 500, -10}}});
+    for (int i = 0; i < partials; ++i) xarray[i] = XEntry{10 + i, 0};
+    peval[0].selected = peval[2].selected = 1;
+    int picks[5] = {3, 0, 1, 1, 2};
+    std::copy(picks, picks + 5, foundSubscriptions);
+}
+
+TEST_F(Table, ReshapingCarriesRecordsAndPicks) {
+    struct Case {
+        const char* name;
+        void (*reshape)();
+        std::vector<int> tags;
+        std::vector<int> flags;
+        std::vector<int> picks;  // both registers
+    };
+    const Case cases[] = {
+        {"erase one", [] { erase_partial(2); }, {10, 11, 13, 14}, {1, 0, 0, 0}, {2, 0, 1, 1}},
+        {"erase a picked one", [] { erase_partial(1); }, {10, 12, 13, 14}, {1, 1, 0, 0}, {2, 0, -1, -1}},
+        {"erase several", [] { erase_partials({1, 0, 0, 1, 0}); }, {11, 12, 14}, {0, 1, 0}, {-1, -1, 0, 1}},
+        {"erase none", [] { erase_partials({0, 0, 0, 0, 0}); }, {10, 11, 12, 13, 14}, {1, 0, 1, 0, 0}, {3, 0, 1, 1}},
+        {"move to the end", [] { move_partial_to_end(1); }, {10, 12, 13, 14, 11}, {1, 1, 0, 0, 0}, {2, 0, 4, 1}},
+        {"keep every second", [] { func1(); }, {10, 12, 14}, {1, 1, 0}, {-1, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        tagged_table();
+        const std::vector<std::int32_t> counts = {1, 2, 3, 1, 2};
+        c.reshape();
+        ASSERT_EQ(partials, static_cast<int>(c.tags.size())) << c.name;
+        EXPECT_STREQ(check_table(), "") << c.name;
+        for (int i = 0; i < partials; ++i) {
+            EXPECT_EQ(xarray[i].index, c.tags[i]) << c.name << " partial " << i;
+            EXPECT_EQ(peval[i].selected, c.flags[i]) << c.name << " partial " << i;
+            EXPECT_EQ(npoints[i], counts[static_cast<std::size_t>(c.tags[i] - 10)]) << c.name << " partial " << i;
+            EXPECT_FLOAT_EQ(parray[i][0].freq, 100.0f * static_cast<float>(c.tags[i] - 9)) << c.name;
+        }
+        // The slots freed at the end are blank, ready for a partial appended later.
+        for (int i = partials; i < 5; ++i) {
+            EXPECT_EQ(peval[i].selected, 0) << c.name << " slot " << i;
+            EXPECT_EQ(npoints[i], 0) << c.name << " slot " << i;
+            EXPECT_EQ(xarray[i].index, 0) << c.name << " slot " << i;
+        }
+        EXPECT_EQ(std::vector<int>(foundSubscriptions, foundSubscriptions + 4), c.picks) << c.name;
+        EXPECT_EQ(foundSubscriptions[4], 2) << c.name;
+    }
+}
+
+TEST_F(Table, AnAppendedPartialArrivesUnselected) {
+    tagged_table();
+    peval[5].selected = 1;  // a record left marked in the spare entries
+    foundSubscriptions[0] = 5;  // and a register naming the slot the partial takes
+    append_partial({Breakpoint{0, 600, -10, 0, 0, 1}});
+    ASSERT_EQ(partials, 6);
+    EXPECT_EQ(peval[5].selected, 0);
+    EXPECT_EQ(xarray[5].index, -1);  // read from no file
+    EXPECT_EQ(foundSubscriptions[0], -1);
+    EXPECT_EQ(foundSubscriptions[1], -1);
+    EXPECT_EQ(foundSubscriptions[2], 1);  // the other register keeps its pick
+    // Carried records arrive as they were.
+    append_partial({Breakpoint{0, 700, -10, 0, 0, 0}}, records_of(2));
+    EXPECT_EQ(peval[6].selected, 1);
+    EXPECT_EQ(xarray[6].index, 12);
+    EXPECT_STREQ(check_table(), "");
 }
 
 TEST_F(Table, InterpolationOnAnotherPartial) {

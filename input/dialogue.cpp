@@ -1,0 +1,69 @@
+// The steps every menu command shares.
+#include "input/dialogue.h"
+
+#include <cstdlib>
+
+#include "core/console.h"
+#include "core/selection_state.h"
+#include "core/settings.h"
+#include "core/table.h"
+
+namespace {
+constexpr std::size_t kWordBuffer = 255;  // characters a dialogue word keeps
+}
+
+void preamble() {
+    con.m();
+    con.discard_pending_input();
+}
+
+bool selection_mode_or_report(const char* name) {
+    if (selection_mode()) return true;
+    con.printf("Invalid Selection Mode for: %s\n", name);
+    return false;
+}
+
+std::optional<std::string> read_word_or_cancel() {
+    auto word = con.read_token();
+    if (!word) return std::nullopt;
+    if (word->size() > kWordBuffer) word->resize(kWordBuffer);
+    if (*word == "-c") {
+        con.line("Command cancelled");
+        return std::nullopt;
+    }
+    return word;
+}
+
+double word_value(const std::string& word) { return std::atof(word.c_str()); }
+
+bool selected_or_report(const char* notice) {
+    if (selected) return true;
+    con.line(notice);
+    return false;
+}
+
+void amplitude_range() { compute_amp_range(); }
+
+void pitch_refresh() {
+    recompute_all_pitch();
+    refresh_logfreq();
+    recompute_all_phase();
+    averages(partials);
+}
+
+void time_refresh() {
+    recompute_times();
+    recompute_all_phase();
+    averages(partials);
+}
+
+bool file_name_dialogue(std::string& name) {
+    con.print("Enter the audio file name (no extension): ");
+    std::string answer = con.get_path(true);
+    if (answer == "-c") {
+        con.line("Command cancelled");
+        return false;
+    }
+    name = answer.empty() ? afname : answer;
+    return true;
+}

@@ -1,0 +1,22 @@
+// The menu's command tables: each family of menu commands keeps its table in its own file.
+#pragma once
+
+#include <span>
+
+// One menu selection as a command sees it: the item code and the modifier value (0, Shift 1, Ctrl 2, Alt 4;
+// combinations arrive as 0).
+struct MenuContext {
+    int code = 0;
+    int mods = 0;
+};
+
+// A command returns whether it asks for a redraw.
+using MenuCommand = bool (*)(const MenuContext&);
+
+struct MenuBinding {
+    int code;
+    MenuCommand run;
+};
+
+std::span<const MenuBinding> view_menu_commands();  // title, View, Select (but Pick...), Quit
+std::span<const MenuBinding> edit_menu_commands();  // Split, Join, Remove, Extend, Merge

@@ -1,0 +1,35 @@
+// The menu callback: the modifier notice, then the command of the chosen entry.
+#include <GL/freeglut.h>
+
+#include <array>
+
+#include "core/console.h"
+#include "input/key_table.h"
+#include "input/menu.h"
+#include "input/menu_commands.h"
+#include "input/modifiers.h"
+
+namespace {
+
+std::array<std::span<const MenuBinding>, 2> menu_tables() { return {view_menu_commands(), edit_menu_commands()}; }
+
+}  // namespace
+
+bool run_menu_command(int code, int mods) {
+    switch (mods) {
+        case kShiftMod: con.line("SHIFT"); break;
+        case kCtrlMod: con.line("CTRL"); break;
+        case kAltMod: con.line("ALT"); break;
+        default: mods = 0; break;
+    }
+    for (auto table : menu_tables())
+        for (const MenuBinding& b : table)
+            if (b.code == code) return b.run(MenuContext{code, mods});
+    con.line("default");
+    return false;
+}
+
+void menu_select(int code) {
+    if (run_menu_command(code, pointer_modifiers())) glutPostRedisplay();
+    con.flush();
+}

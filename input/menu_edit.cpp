@@ -1,0 +1,107 @@
+// Menu commands of the Edit menu: Split, Join, Remove, Extend and Merge.
+#include "core/console.h"
+#include "core/selection_state.h"
+#include "core/table.h"
+#include "edit/merge.h"
+#include "edit/structural.h"
+#include "input/dialogue.h"
+#include "input/menu.h"
+#include "input/menu_commands.h"
+#include "input/menu_state.h"
+
+namespace {
+
+// The pick registers: register 1 (partial, breakpoint), register 2 (partial, breakpoint), pick count.
+int& reg1_partial() { return foundSubscriptions[0]; }
+int& reg1_point() { return foundSubscriptions[1]; }
+int& reg2_partial() { return foundSubscriptions[2]; }
+int& reg2_point() { return foundSubscriptions[3]; }
+int pick_count() { return foundSubscriptions[4]; }
+
+bool menu_split(const MenuContext&) {
+    con.print("Edit:  Split\t ");
+    if (!selection_mode_or_report("Split")) return false;
+    if (!found || numfound != 2 ||
+        !split_pair_ok(reg1_partial(), reg1_point(), reg2_partial(), reg2_point(), pick_count())) {
+        con.line("Unacceptable Selection for: Split");
+        return false;
+    }
+    con.line("Split");
+    split3d(reg1_partial(), reg1_point(), reg2_partial(), reg2_point(), pick_count());
+    return true;
+}
+
+bool menu_join(const MenuContext&) {
+    con.print("Edit:  Join\t \t ");
+    if (!selection_mode_or_report("Join")) return false;
+    if (!found || pick_count() < 2) return false;
+    if (!join_pair_ok(reg1_partial(), reg1_point(), reg2_partial(), reg2_point(), pick_count())) {
+        con.line("INVALID SELECTION");
+        return false;
+    }
+    join3d(reg1_partial(), reg1_point(), reg2_partial(), reg2_point(), pick_count());
+    return true;
+}
+
+// With a selection every partial holding a selected breakpoint goes; otherwise the one picked breakpoint
+// (register 1, or register 2 when register 1 is empty).
+bool menu_remove(const MenuContext&) {
+    con.print("Edit:  Remove\t ");
+    if (!selection_mode_or_report("Remove")) return false;
+    bool acceptable = found || selected;
+    if (acceptable && !selected) {
+        acceptable = numfound == 1;
+        menu_state.iarg0 = reg1_partial();
+        menu_state.iarg1 = reg1_point();
+        if (menu_state.iarg0 < 0 || menu_state.iarg1 < 0) {
+            menu_state.iarg0 = reg2_partial();
+            menu_state.iarg1 = reg2_point();
+        }
+        if (menu_state.iarg0 < 0) acceptable = false;
+    }
+    if (!acceptable) {
+        con.line("Unacceptable Selection for: Remove");
+        return false;
+    }
+    if (selected) {
+        menu_state.iarg0 = reg1_partial();
+        menu_state.iarg1 = reg1_point();
+    }
+    remove3d(menu_state.iarg0, menu_state.iarg1, selected);
+    return true;
+}
+
+bool menu_extend(const MenuContext&) {
+    preamble();
+    con.print("Edit:  Extend...\t ");
+    if (!selection_mode_or_report("Extend")) return false;
+    if (!found) return false;
+    con.printf("numfound = %d\n", numfound);
+    if (numfound >= 2) {
+        con.line("Invalid selection");
+        deselect_all();
+        return false;
+    }
+    con.print("Lumentrove > Enter additionl points:\n             ");
+    auto word = read_word_or_cancel();
+    if (!word) return false;
+    extend3d(reg1_partial(), static_cast<int>(word_value(*word)));
+    return true;
+}
+
+bool menu_merge(const MenuContext&) {
+    con.print("Edit:  Merge\t ");
+    if (!selection_mode_or_report("Merge")) return false;
+    if (!selected_or_report("Lumentrove> nothing selected")) return false;
+    merge3d();
+    return true;
+}
+
+constexpr MenuBinding kEditCommands[] = {
+    {kMenuSplit, menu_split}, {kMenuJoin, menu_join},   {kMenuRemove, menu_remove},
+    {kMenuExtend, menu_extend}, {kMenuMerge, menu_merge},
+};
+
+}  // namespace
+
+std::span<const MenuBinding> edit_menu_commands() { return kEditCommands; }
