@@ -114,13 +114,22 @@ void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
     if (dbp) con.printf("l = %ld\n", static_cast<long>(l));
     const float fn = static_cast<float>(n);
     float peak = 0;
+    bool restarted = false;
+    const bool stopped = p.state.load(kRelaxed) == 0;
     for (std::uint32_t k = 0; k < n; ++k) {
+        if (stopped) {
+            // The silent block after a pause keeps the position where the fade ended, so a resume goes on
+            // from there.
+            out[k] = 0;
+            continue;
+        }
         if (total >= size - 1 || l < 0 || l >= size) {
             // The end of the buffer: this frame and the rest of the block are silent.
             if (p.loop) {
                 position = 0;
                 total = 0;
                 p.state = 1;
+                restarted = true;
             } else {
                 p.state = 0;
                 p.running = 0;
@@ -157,6 +166,8 @@ void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
             con.line("fpAU:Stopped!");
             break;
         case 1:
+            // A loop that restarted in this block fades in over the next one.
+            if (restarted) break;
             set_state(p, st, 2);
             p.frames_played = static_cast<std::int32_t>(position);
             break;

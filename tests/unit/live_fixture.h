@@ -2,6 +2,9 @@
 // fade waits return at once, and a test pulls blocks from any unit.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "audio/audio_state.h"
