@@ -11,7 +11,10 @@
 
 namespace {
 
-std::array<std::span<const MenuBinding>, 2> menu_tables() { return {view_menu_commands(), edit_menu_commands()}; }
+std::array<std::span<const MenuBinding>, 5> menu_tables() {
+    return {view_menu_commands(),    edit_menu_commands(),     export_menu_commands(),
+            process_menu_commands(), generate_menu_commands()};
+}
 
 }  // namespace
 

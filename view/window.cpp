@@ -19,6 +19,9 @@
 
 namespace {
 
+// Whether create_window has run: commands also run headless (tests), where there is no title to set.
+bool window_open = false;
+
 // The frame's lists keep their storage from one frame to the next.
 DrawList scene_list;
 DrawList overlay_list;
@@ -139,6 +142,7 @@ void create_window(const char* program_name) {
     glutInitWindowPosition(200, 50);
     glutInitWindowSize(thewidth, theheight);
     glutCreateWindow("LumenTrove");
+    window_open = true;
     con.line("Initializing graphics:");
     con.printf("        (overlay visuals %s\n\n", glutLayerGet(GLUT_OVERLAY_POSSIBLE) ? "possible)" : "not possible)");
     GLint planes = 0;
@@ -152,7 +156,9 @@ void create_window(const char* program_name) {
     tCallbackReg = 0;
 }
 
-void set_window_title(const char* text) { glutSetWindowTitle(text); }
+void set_window_title(const char* text) {
+    if (window_open) glutSetWindowTitle(text);
+}
 
 void (*before_event_loop)() = nullptr;
 

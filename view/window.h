@@ -6,7 +6,7 @@
 // After sound is set up: initialises GLUT with only the program name, creates the window, prints the graphics
 // lines, initialises the scene and registers the window callbacks.
 void create_window(const char* program_name);
-// Sets the window title (once a table is loaded).
+// Sets the window title (once a table is loaded); nothing without a window.
 void set_window_title(const char* text);
 // Runs once just before the event loop when set; the program leaves it empty (test tools set state here).
 extern void (*before_event_loop)();

@@ -1,0 +1,99 @@
+// Menu commands of the Export menu: LISP partial lists, RTcmix scores, SPEAR texts and SDIF texts.
+#include <string>
+
+#include "audio/audio_state.h"
+#include "core/console.h"
+#include "core/selection_state.h"
+#include "core/settings.h"
+#include "core/table.h"
+#include "formats/lisp_writer.h"
+#include "formats/rtcmix_writer.h"
+#include "formats/sdif_writer.h"
+#include "formats/spear_writer.h"
+#include "input/dialogue.h"
+#include "input/menu.h"
+#include "input/menu_commands.h"
+#include "view/window.h"
+
+namespace {
+
+// The window title names the file once the partial list has one.
+bool export_partials_all(const MenuContext&) {
+    preamble();
+    con.print("Export: Partials: All... ");
+    con.line("Export All");
+    std::string name;
+    audiosculpt3d(name);
+    if (!name.empty()) {
+        title = std::string(app_name) + ": " + name;
+        set_window_title(title.c_str());
+    }
+    return false;
+}
+
+bool export_partials_selected(const MenuContext&) {
+    preamble();
+    con.print("Export: Partials: Selected... ");
+    con.line("Export Selected");
+    if (!selected_or_report("Error: nothing selected")) return false;
+    audiosculpt3ds();
+    return false;
+}
+
+bool export_cmix_all(const MenuContext&) {
+    preamble();
+    con.print("Export: Cmix -all partials\t ");
+    wavetable(sndstart, sndlen, maxamp);
+    return true;
+}
+
+bool export_cmix_selected(const MenuContext&) {
+    preamble();
+    con.print("Export: Cmix -selected partials\t ");
+    if (!selected_or_report("nothing selected")) return false;
+    wavetables(sndstart, sndlen, maxamp);
+    return true;
+}
+
+bool export_spear_all(const MenuContext&) {
+    preamble();
+    con.print("Export: SPEAR -all partials\t ");
+    spear(sndstart, sndlen, maxamp);
+    return true;
+}
+
+bool export_spear_selected(const MenuContext&) {
+    preamble();
+    con.print("Export: SPEAR -selected partials\t ");
+    spears(sndstart, sndlen, maxamp);
+    return true;
+}
+
+bool export_sdif_all(const MenuContext&) {
+    preamble();
+    con.print("Export: SDIF -all partials\t ");
+    sdif(sndstart, sndlen, maxamp, 0, R);
+    return true;
+}
+
+bool export_sdif_selected(const MenuContext&) {
+    preamble();
+    con.print("Export: SDIF -selected partials\t ");
+    sdif(sndstart, sndlen, maxamp, 1, R);
+    return true;
+}
+
+constexpr MenuBinding kExportCommands[] = {
+    {kMenuExportPartialsAll, export_partials_all},
+    {kMenuExportPartialsSelected, export_partials_selected},
+    {kMenuCmixAll, export_cmix_all},
+    {kMenuCmixSelected, export_cmix_selected},
+    {kMenuSpearAll, export_spear_all},
+    {kMenuSpearSelected, export_spear_selected},
+    {kMenuSdifAll, export_sdif_all},
+    {kMenuSdifSelected, export_sdif_selected},
+};
+
+}  // namespace
+
+std::span<const MenuBinding> export_menu_commands() { return kExportCommands; }
