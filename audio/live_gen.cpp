@@ -100,6 +100,32 @@ int add_glide(float* mix, int p, const Ramp& r, std::uint32_t n, int len, const 
     return p;
 }
 
+// Four gliding oscillators with every step inside one period, side by side: their phase chains run in
+// parallel and each frame's sum receives their four terms in order. Leaves the phases after the block in p.
+void add_four(float* mix, int* p, const Ramp* r, std::uint32_t n, int len, const float* table) {
+    int p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+    for (std::uint32_t k = 0; k < n; ++k) {
+        p0 += step_at(r[0], k);
+        p1 += step_at(r[1], k);
+        p2 += step_at(r[2], k);
+        p3 += step_at(r[3], k);
+        p0 -= (p0 >= len) ? len : 0;
+        p1 -= (p1 >= len) ? len : 0;
+        p2 -= (p2 >= len) ? len : 0;
+        p3 -= (p3 >= len) ? len : 0;
+        float s = mix[k];
+        s += table[p0] * amp_at(r[0], k);
+        s += table[p1] * amp_at(r[1], k);
+        s += table[p2] * amp_at(r[2], k);
+        s += table[p3] * amp_at(r[3], k);
+        mix[k] = s;
+    }
+    p[0] = p0;
+    p[1] = p1;
+    p[2] = p2;
+    p[3] = p3;
+}
+
 // Steps outside one period (a sample rate below twice the frequency, or a negative frequency): a full
 // reduction per frame.
 int add_any(float* mix, int p, const Ramp& r, std::uint32_t n, int len, const float* table) {
@@ -192,23 +218,46 @@ void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uin
     const float r = 1.0f / static_cast<float>(n);
     float* mix = g.mix.data();
     std::fill(mix, mix + n, 0.0f);
+    // Gliding oscillators whose steps stay within one period wait in groups of four; any other oscillator that
+    // sounds first renders the waiting ones singly, so every frame still receives its terms in index order.
+    int group[4];
+    Ramp ramps[4];
+    int phases[4];
+    int waiting = 0;
+    auto render_waiting_singly = [&] {
+        for (int j = 0; j < waiting; ++j) {
+            const int i = group[j];
+            g.phases[i] = add_glide(mix, phases[j], ramps[j], n, len, table);
+        }
+        waiting = 0;
+    };
     for (int i = 0; i < m; ++i) {
         const Ramp ramp = take_targets(g, cands[i], i, r);
         int p = g.phases[i];
         if (p < 0 || p >= len) p = positive_mod(p, len);
         const int first = step_at(ramp, 0), last = step_at(ramp, n - 1);
         const bool in_period = first >= 0 && first < len && last >= 0 && last < len;
-        if (ramp.amp == 0 && g.target_amps[i] == 0)
-            p = advance_silent(p, ramp, n, len);
-        else if (in_period && ramp.freq_step == 0)
-            p = add_steady(mix, p, ramp, n, len, table);
-        else if (in_period)
-            p = add_glide(mix, p, ramp, n, len, table);
-        else
-            p = add_any(mix, p, ramp, n, len, table);
-        g.phases[i] = p;
+        if (ramp.amp == 0 && g.target_amps[i] == 0) {
+            g.phases[i] = advance_silent(p, ramp, n, len);
+        } else if (in_period && ramp.freq_step == 0) {
+            render_waiting_singly();
+            g.phases[i] = add_steady(mix, p, ramp, n, len, table);
+        } else if (in_period) {
+            group[waiting] = i;
+            ramps[waiting] = ramp;
+            phases[waiting] = p;
+            if (++waiting == 4) {
+                add_four(mix, phases, ramps, n, len, table);
+                for (int j = 0; j < 4; ++j) g.phases[group[j]] = phases[j];
+                waiting = 0;
+            }
+        } else {
+            render_waiting_singly();
+            g.phases[i] = add_any(mix, p, ramp, n, len, table);
+        }
         finish_candidate(g, i);
     }
+    render_waiting_singly();
     apply_envelope(g, mix, out, n, gain);
 }
 

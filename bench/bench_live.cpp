@@ -3,6 +3,7 @@
 // loop in the same run. Before timing, both give identical samples for the same blocks, or the run stops.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -76,16 +77,17 @@ void run(benchmark::State& state, Render render, bool glide) {
     std::vector<float> out(kFrames);
     render(g, s.a.data(), kCandidates, out.data(), kFrames, 1.0f);  // the targets are in place
     bool flip = false;
+    const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const Candidate* c = (glide && (flip = !flip)) ? s.b.data() : s.a.data();
         render(g, c, kCandidates, out.data(), kFrames, 1.0f);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    const double n = static_cast<double>(state.iterations());
-    using C = benchmark::Counter;
-    state.counters["ms_per_callback"] = C(n * 1e-3, C::kIsRate | C::kInvert);
-    state.counters["budget_pct"] = C(n * kBlockSeconds / 100, C::kIsRate | C::kInvert);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double per_block = seconds / static_cast<double>(state.iterations());
+    state.counters["ms_per_callback"] = per_block * 1e3;
+    state.counters["budget_pct"] = 100 * per_block / kBlockSeconds;
 }
 
 void BM_NaiveSteady(benchmark::State& s) { run(s, render_bank_naive, false); }
