@@ -2,7 +2,9 @@
 // sustain, velocity 0, the MIDI switch and the first message of a packet.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <initializer_list>
+#include <thread>
 
 #include "live_fixture.h"
 
@@ -168,6 +170,32 @@ TEST_F(Midi, WithoutOmniOnlyTheChosenChannelCounts) {
     send({0xF8});
     send({0x40, 1, 2});
     EXPECT_EQ(hold, 1);
+}
+
+// The audio thread renders the cursor stream while MIDI keys, bends and the wheel refill its candidates.
+TEST_F(Midi, KeysMoveTheCursorWhileTheAudioThreadRenders) {
+    send({0x90, 60, 100});
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        while (!done) {
+            pull(wgen.unit);
+            ++blocks;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        send({0x90, static_cast<std::uint8_t>(50 + round % 20), 100});
+        send({0xE0, static_cast<std::uint8_t>(round % 128), 64});
+        send({0xB0, 1, static_cast<std::uint8_t>(round % 128)});
+        send({0x80, static_cast<std::uint8_t>(50 + round % 20), 0});
+    }
+    send({0xE0, 0, 64});
+    while (blocks < 20) std::this_thread::yield();
+    done = true;
+    audio.join();
+    EXPECT_EQ(hold, 1);
+    EXPECT_FLOAT_EQ(wgen.time, key_to_time(60));
+    EXPECT_EQ(wgen.playing, 1);
 }
 
 }  // namespace
