@@ -2,7 +2,6 @@
 // live gain, loop and random play heads, MIDI control and its wheel selection, and zone playback (z, Z).
 #include <GL/freeglut.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "audio/float_player.h"
@@ -16,7 +15,7 @@
 #include "input/input_state.h"
 #include "input/key_table.h"
 #include "input/render_pending.h"
-#include "view/mouse_time.h"
+#include "view/window_to_plot.h"
 #include "view/view_state.h"
 #include "view/window.h"
 
@@ -139,25 +138,6 @@ bool toggle_wheel_selection(const KeyEvent&) {
     return false;
 }
 
-// The zone between two window x positions (ordered in place): generator zone and time, the zone rectangle,
-// and the times printed; "No zone selected" for a zone that ends before it starts or before the sound.
-void zone_from_positions(int& x0, int& x1) {
-    if (x1 < x0) std::swap(x0, x1);
-    square[0] = x0;
-    auto u0 = u_under_x(x0), u1 = u_under_x(x1);
-    if (!u0 || !u1) return;
-    ztfsquare[0] = *u0;
-    ztfsquare[1] = *u1;
-    ztfsquare[2] = ztfsquare[3] = -0.025f;
-    const float t0 = u_to_time(*u0), t1 = u_to_time(*u1);
-    zgen.zone_start = t0;
-    zgen.time = t0;
-    zgen.zone_end = std::min(t1, sndlen);
-    con.printf("->start_time: %fs\tend_time: %fs\n", static_cast<double>(t0), static_cast<double>(t1));
-    if (t1 < t0 || t1 < sndstart) con.line("No zone selected");
-    if (dwbg) con.printf("live_gain = %f\n", static_cast<double>(live_gain));
-}
-
 bool zone_play(const KeyEvent& e) {
     const bool alt = (e.mods & kAltMod) != 0;
     zgen.mode = alt ? 1 : 0;
@@ -169,7 +149,11 @@ bool zone_play(const KeyEvent& e) {
         set_idle_task(kIdleZone);
         if (zgen.zone_plays == 0) {
             int x0 = square[0], x1 = square[2];
-            zone_from_positions(x0, x1);
+            if (auto zone = x2time(x0, x1)) {
+                zgen.zone_start = zone->start;
+                zgen.time = zone->start;
+                zgen.zone_end = zone->end;
+            }
         }
         tqplay(zgen.zone_start, zgen.zone_end);
         zgen.zone_plays += 1;
