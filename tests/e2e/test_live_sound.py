@@ -149,3 +149,24 @@ def test_shift_space_plays_the_render_of_all_partials_on_the_player_stream(run_a
         assert level_at(excerpt, f) > 0.2, f
     assert level_at(excerpt, 700) < 0.01
     child.sendcontrol("c")
+
+
+def test_alt_middle_drag_scrubs_the_partials_and_release_stops(run_app, display, jack_server, workdir):
+    child = run_app(data("two_tones.pt"), "-fb")  # editing mode: flat view with breakpoints
+    child.expect("MIDI Sources")
+    env = focus_window(display, "two_tones.pt")
+    time.sleep(0.5)  # a frame has been drawn, so window positions convert to times
+    subprocess.run(["xdotool", "keydown", "alt", "mousedown", "2"], env=env, check=True)
+    port = "lumentrove-cursor:outport 0"
+    try:
+        wait_until(lambda: connections(jack_server, port), what="the cursor stream to start")
+        path = os.path.join(workdir, "scrub.wav")
+        rec = record(jack_server, port, 1, path)
+        rec.wait(timeout=15)
+    finally:
+        subprocess.run(["xdotool", "mouseup", "2", "keyup", "alt"], env=env, check=True)
+    child.expect("Stop")
+    samples = read_wav(path)[int(0.2 * RATE):int(0.8 * RATE)]
+    for f in (440, 1000):
+        assert level_at(samples, f) == pytest.approx(0.1, rel=0.15), f
+    child.sendcontrol("c")
