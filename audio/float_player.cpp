@@ -152,8 +152,11 @@ void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
         ++total;
         ++l;
     }
-    p.position.store(position, kRelaxed);
-    totalfFrames.store(total, kRelaxed);
+    // The silent block after a pause leaves the position to the window thread (Return rewinds it meanwhile).
+    if (!stopped) {
+        p.position.store(position, kRelaxed);
+        totalfFrames.store(total, kRelaxed);
+    }
     p.prev_level.store(p.level.load(kRelaxed), kRelaxed);
     p.level.store(peak, kRelaxed);
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct OutputUnit {
@@ -28,6 +30,8 @@ namespace {
 UnitBackend gBackend = UnitBackend::system;
 double gPullRate = 44100;
 RtAudio::Api gFoundApi = RtAudio::UNSPECIFIED;
+bool gFound = false;        // an output device was found; asked once, since every unit uses the same one
+unsigned gDeviceRate = 0;   // its rate (Hz), read once: it does not change during the run
 std::vector<std::unique_ptr<OutputUnit>> gUnits;  // owns every unit until it is disposed
 
 // The unit whose callback this thread is running, so that a stop from inside it only closes the gate.
@@ -77,20 +81,31 @@ int rt_callback(void* out, void*, unsigned int frames, double, RtAudioStreamStat
 void set_unit_backend(UnitBackend backend) { gBackend = backend; }
 void set_pull_sample_rate(double rate) { gPullRate = rate; }
 
+// A busy server can miss one query (JACK answers each from a short-lived client of its own), so the device
+// queries are asked a few times before they count as failed.
+constexpr int kQueryTries = 3;
+
+void pause_between_tries() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
 bool find_output_unit() {
-    if (gBackend == UnitBackend::pull) return true;
-    try {
-        RtAudio probe;  // the first compiled API that has a device: JACK, then ALSA, then PulseAudio
-        probe.showWarnings(false);
-        unsigned count = probe.getDeviceCount();
-        if (count == 0) return false;
-        RtAudio::DeviceInfo info = probe.getDeviceInfo(probe.getDefaultOutputDevice());
-        if (info.outputChannels == 0) return false;
-        gFoundApi = probe.getCurrentApi();
-        return true;
-    } catch (const RtAudioError&) {
-        return false;
+    if (gBackend == UnitBackend::pull || gFound) return true;
+    for (int attempt = 0; attempt < kQueryTries; ++attempt) {
+        if (attempt > 0) pause_between_tries();
+        try {
+            RtAudio probe;  // the first compiled API that has a device: JACK, then ALSA, then PulseAudio
+            probe.showWarnings(false);
+            if (probe.getDeviceCount() == 0) continue;
+            RtAudio::DeviceInfo info = probe.getDeviceInfo(probe.getDefaultOutputDevice());
+            if (!info.probed || info.outputChannels == 0) continue;
+            gFoundApi = probe.getCurrentApi();
+            gDeviceRate = info.preferredSampleRate;
+            if (gDeviceRate == 0 && !info.sampleRates.empty()) gDeviceRate = info.sampleRates.back();
+            gFound = true;
+            return true;
+        } catch (const RtAudioError&) {
+        }
     }
+    return false;
 }
 
 UnitStatus new_output_unit(OutputUnit*& unit, const char* name) {
@@ -122,15 +137,24 @@ UnitStatus get_sample_rate(OutputUnit& unit, double& rate) {
         rate = gPullRate;
         return {};
     }
-    try {
-        RtAudio::DeviceInfo info = unit.rt->getDeviceInfo(unit.rt->getDefaultOutputDevice());
-        unsigned r = info.preferredSampleRate;
-        if (r == 0 && !info.sampleRates.empty()) r = info.sampleRates.back();
-        if (r == 0) return failure("the output device reports no sample rate");
-        rate = r;
+    if (gDeviceRate != 0) {
+        rate = gDeviceRate;
         return {};
-    } catch (const RtAudioError& e) {
-        return failure(e);
+    }
+    for (int attempt = 0;; ++attempt) {
+        try {
+            RtAudio::DeviceInfo info = unit.rt->getDeviceInfo(unit.rt->getDefaultOutputDevice());
+            unsigned r = info.probed ? info.preferredSampleRate : 0;
+            if (r == 0 && info.probed && !info.sampleRates.empty()) r = info.sampleRates.back();
+            if (r != 0) {
+                rate = gDeviceRate = r;
+                return {};
+            }
+            if (attempt + 1 >= kQueryTries) return failure("the output device reports no sample rate");
+        } catch (const RtAudioError& e) {
+            if (attempt + 1 >= kQueryTries) return failure(e);
+        }
+        pause_between_tries();
     }
 }
 
@@ -146,19 +170,22 @@ UnitStatus initialize_unit(OutputUnit& unit) {
         unit.open = true;
         return {};
     }
-    try {
-        RtAudio::StreamParameters out;
-        out.deviceId = unit.rt->getDefaultOutputDevice();
-        out.nChannels = 1;
-        unsigned int frames = 512;
-        RtAudio::StreamOptions options;
-        options.streamName = unit.name;
-        unit.rt->openStream(&out, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(unit.rate), &frames, rt_callback,
-                            &unit, &options);
-        unit.open = true;
-        return {};
-    } catch (const RtAudioError& e) {
-        return failure(e);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            RtAudio::StreamParameters out;
+            out.deviceId = unit.rt->getDefaultOutputDevice();
+            out.nChannels = 1;
+            unsigned int frames = 512;
+            RtAudio::StreamOptions options;
+            options.streamName = unit.name;
+            unit.rt->openStream(&out, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(unit.rate), &frames,
+                                rt_callback, &unit, &options);
+            unit.open = true;
+            return {};
+        } catch (const RtAudioError& e) {
+            if (attempt + 1 >= kQueryTries) return failure(e);
+        }
+        pause_between_tries();
     }
 }
 
