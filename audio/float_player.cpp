@@ -7,6 +7,7 @@
 
 #include "audio/check_error.h"
 #include "audio/output_unit.h"
+#include "audio/render.h"
 #include "audio/transport.h"
 #include "audio/window_hooks.h"
 #include "core/console.h"
@@ -51,6 +52,8 @@ void CreateAndConnectFpOutputUnit1(FloatPlayer& player) {
     R = rate;
     CheckError(set_mono_float_format(*player.unit, R), "Couldn't set StreamFormat on input scope / bus 0");
     CheckError(initialize_unit(*player.unit), "Couldn't initialize output unit");
+    // Renders made to be heard (mode 900) start the player from now on.
+    play_render = [](std::int64_t frames, float start) { fbplay1(static_cast<long>(frames), start); };
 }
 
 void fbplay1(long frames, float start) {

@@ -60,10 +60,10 @@ void select_new_partials(int old) {
     sweepSelect = 1;
 }
 
-// Copies of every run, one per ratio, run by run: time kept, frequency times the ratio, amplitude raised by the
-// factor's level; the other fields are 0.
+// Copies of every run, one per ratio, run by run: time kept, frequency times the ratio and then divided by
+// `divisor`, amplitude raised by the factor's level; the other fields are 0.
 std::vector<Points> transposed_copies(const std::vector<Run>& runs, const std::vector<float>& ratios,
-                                      const std::vector<float>& factors) {
+                                      const std::vector<float>& factors, float divisor = 1) {
     std::vector<Points> made;
     made.reserve(runs.size() * ratios.size());
     for (const auto& r : runs)
@@ -74,7 +74,7 @@ std::vector<Points> transposed_copies(const std::vector<Run>& runs, const std::v
                 const Breakpoint& s = source_point(r, k);
                 auto& b = p[static_cast<std::size_t>(k)];
                 b.time = s.time;
-                b.freq = s.freq * ratios[l];
+                b.freq = s.freq * ratios[l] / divisor;
                 b.amp = static_cast<float>(s.amp + level);
             }
             made.push_back(std::move(p));
@@ -94,7 +94,8 @@ bool is_decay_letter(const std::string& w) { return w == "c" || w == "r" || w ==
 std::vector<float> clean_multipliers(const std::vector<float>& raw) {
     std::vector<float> kept, out;
     for (float v : raw) {
-        if (v == 1 || v <= 0.0001f) {
+        // Nothing that is not a finite number reaches the table.
+        if (v == 1 || v <= 0.0001f || !std::isfinite(v)) {
             if (dbp) con.line("Nonsense");
             continue;
         }
@@ -175,6 +176,8 @@ void arbitrary_partials(const std::string& line) {
     }
     std::vector<float> raw;
     for (std::size_t w = 0; w + 1 < words.size(); ++w) raw.push_back(string2ratio(words[w]));
+    // The last word is the decay letter or, failing that, one more multiplier: read like the others, so that a
+    // fraction or an interval name there means what it means elsewhere on the line.
     std::string decay = "c";
     if (is_decay_letter(words.back())) decay = words.back();
     else raw.push_back(string2ratio(words.back()));
@@ -316,13 +319,14 @@ void artificial_harmonics(int number, char type, int order, char decay) {
     con.printf("%d new partials per candidate\n", number);
     int old = partials;
     con.printf("Old partials: %d\tNew partials: %d\n", old, nruns * number);
-    // Harmonic l lies at ratio[order + l] / order; its level comes from the neighbouring entry order + l - 1.
+    // Harmonic l lies at source * ratio[order + l] / order; its level comes from the neighbouring entry
+    // order + l - 1.
     std::vector<float> ratios(static_cast<std::size_t>(number)), factors(static_cast<std::size_t>(number));
     for (int l = 0; l < number; ++l) {
-        ratios[static_cast<std::size_t>(l)] = ratio[static_cast<std::size_t>(order + l)] / static_cast<float>(order);
+        ratios[static_cast<std::size_t>(l)] = ratio[static_cast<std::size_t>(order + l)];
         factors[static_cast<std::size_t>(l)] = afac[static_cast<std::size_t>(order + l - 1)];
     }
-    std::vector<Points> made = transposed_copies(runs, ratios, factors);
+    std::vector<Points> made = transposed_copies(runs, ratios, factors, static_cast<float>(order));
     append_new_partials(made);
     print_point_counts();
     print_new_point_counts(old);

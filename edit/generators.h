@@ -14,10 +14,11 @@
 // 0 or less (unless the text begins "0.") or one that is not a finite number with "Bad value for time: <text>".
 void replicate_selections(const std::string& text);
 
-// Transposed copies of every source run, one per multiplier on the console line (words cut at single spaces,
-// each read with string2ratio; the last word may instead be the decay letter c, r, q, e or b, default c). The
-// line ends at its newline or, for a line that arrived without one, at its end. Multipliers equal to 1, at most
-// 0.0001, or repeating an earlier one are dropped.
+// Transposed copies of every source run, one per multiplier on the console line (words cut at single spaces;
+// each word followed by a space is read with string2ratio, the last word is the decay letter c, r, q, e or b, or
+// else one more multiplier read as a plain decimal number, the decay then being c). The line ends at its newline
+// or, for a line that arrived without one, at its end. Multipliers equal to 1, at most 0.0001, not finite, or
+// repeating an earlier one are dropped.
 void arbitrary_partials(const std::string& line);
 
 // Most harmonics one call makes.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "audio/float_player.h"
+#include "audio/render.h"
 #include "audio/transport.h"
 #include "audio/window_hooks.h"
 #include "core/console.h"
@@ -14,7 +15,6 @@
 #include "core/table.h"
 #include "input/input_state.h"
 #include "input/key_table.h"
-#include "input/render_pending.h"
 #include "view/window_to_plot.h"
 #include "view/view_state.h"
 #include "view/window.h"
@@ -45,7 +45,7 @@ bool play_selected(const KeyEvent&) {
     input_state.param = 1;
     con.print("Play select partials: ");
     recompute_all_phase();
-    synssumWT(900, nullptr);
+    synssumWT(kRenderPlay, nullptr);
     return true;
 }
 
@@ -55,7 +55,7 @@ bool play_all(const KeyEvent&) {
     input_state.param = 1;
     recompute_all_phase();
     selecting = 0;
-    synsumWT(900, nullptr);
+    synsumWT(kRenderPlay, nullptr);
     return false;
 }
 

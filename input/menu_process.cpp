@@ -1,6 +1,7 @@
 // Menu commands of the Process menu: fades, gain, pitch and time shifts, scale, mirror, retrogression and the
 // spectral envelope.
 #include <cstdio>
+#include <optional>
 
 #include "core/console.h"
 #include "core/ratio.h"
@@ -94,11 +95,12 @@ bool menu_time(const MenuContext&) {
     return true;
 }
 
-// A number read as "%f" reads it: a word that is not one leaves 0.
-float read_float_word() {
+// A number read as "%f" reads it: a word that is not one leaves 0. Nothing at the end of input.
+std::optional<float> read_float_word() {
     auto word = con.read_token();
+    if (!word) return std::nullopt;
     float v = 0;
-    if (word) std::sscanf(word->c_str(), "%f", &v);
+    std::sscanf(word->c_str(), "%f", &v);
     return v;
 }
 
@@ -110,8 +112,13 @@ bool menu_scale(const MenuContext&) {
     auto word = read_word_or_cancel();
     if (!word) return false;
     float stretch = static_cast<float>(word_value(*word));
-    float exponent = read_float_word();
-    float compand = read_float_word();
+    // Input that ends before the last argument ends the command: a missing exponent or compander would
+    // otherwise flatten the selection.
+    auto exponent_word = read_float_word();
+    if (!exponent_word) return false;
+    auto compand_word = read_float_word();
+    if (!compand_word) return false;
+    float exponent = *exponent_word, compand = *compand_word;
     con.printf("%f\t%f\t%f\n", stretch, exponent, compand);
     newscale(stretch, exponent, compand);
     recompute_all_pitch();

@@ -98,8 +98,13 @@ TEST_F(Generators, ArbitraryPartials) {
         {"3/2 2\n", {1.5f, 2}, {0, 0}},
         {"etP5 -etP8 r\n", {1.4983071f, 0.5f}, {0, 20 * std::log10(2.0)}},
         {"2 3 e\n", {2, 3}, {0, -20 / std::log(10.0)}},
-        {"2 3 3/2", {2, 3, 1.5f}, {0, 0, 0}},  // a line that arrived without its newline ends at its end
+        {"2 3 1.5", {2, 3, 1.5f}, {0, 0, 0}},  // a line that arrived without its newline ends at its end
         {"0 0.00005 1 2\n", {2}, {0}},
+        // The last word, unless a decay letter, is read as a ratio like the others, within two octaves.
+        {"3/2 5\n", {1.5f}, {0}},
+        {"2 3/2\n", {2, 1.5f}, {0, 0}},
+        {"2 nan\n", {2}, {0}},
+        {"2 inf\n", {2}, {0}},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -197,6 +202,18 @@ TEST_F(Generators, HarmonicsLevelsOfTheDocumentedExample) {
         EXPECT_FLOAT_EQ(parray[3 + l][0].freq, 200.0f * (l + 2));
         EXPECT_NEAR(parray[3 + l][0].amp - (-10), want[l], 1e-3);
     }
+}
+
+// The frequency is the source's times the ratio, then divided by the order, in that order of float operations.
+TEST_F(Generators, HarmonicFrequencyMultipliesBeforeDividingByTheOrder) {
+    load({steady(3, 0, 0.1f, 100)});
+    set_flags(0, "111");
+    artificial_harmonics(1, 'a', 3, 'c');
+    ASSERT_EQ(partials, 2);
+    volatile float f = 100, r = 4, o = 3;
+    const float want = f * r / o;
+    ASSERT_NE(want, f * (r / o));  // the two orders give different floats here
+    EXPECT_EQ(parray[1][0].freq, want);
 }
 
 TEST_F(Generators, HarmonicsRefusals) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/audio_state.h"
 #include "core/sysinfo.h"
+#include "input/key_table.h"
 #include "edit_fixture.h"
 #include "input/menu.h"
 #include "input/menu_state.h"
@@ -333,6 +335,14 @@ TEST_F(MenuProcess, DialoguesEndCleanlyAtTheEndOfInput) {
     type("3 a\n");  // harmonics: the input ends after two of the four words
     EXPECT_FALSE(run_menu_command(kMenuHarmonics, 0));
     EXPECT_EQ(partials, 3);
+    parray[0][1].freq = 330;
+    parray[0][2].amp = -40;
+    for (const char* partial_answer : {"1\n", "1 2\n"}) {  // scale: the input ends before the compander
+        type(partial_answer);
+        EXPECT_FALSE(run_menu_command(kMenuScale, 0)) << partial_answer;
+        EXPECT_FLOAT_EQ(parray[0][1].freq, 330) << partial_answer;
+        EXPECT_FLOAT_EQ(parray[0][2].amp, -40) << partial_answer;
+    }
     EXPECT_STREQ(check_table(), "");
 }
 
@@ -344,6 +354,41 @@ TEST_F(MenuProcess, LongWordsAreCutAndOneLetterFieldsTakeTheFirst) {
     type("3 aaaa 1 rrrr\n");
     EXPECT_TRUE(run_menu_command(kMenuHarmonics, 0));
     EXPECT_EQ(partials, 6);  // three harmonics of the one selected run
+}
+
+// Whole-number fields take a number of any size safely: beyond the int range it is the nearest end of it.
+TEST_F(MenuProcess, CountsBeyondTheIntRangeAreRefusedByTheOperation) {
+    select_partial(0);
+    const struct {
+        int code;
+        const char* answer;
+        const char* refusal;
+    } cases[] = {
+        {kMenuHarmonics, "1e12 a 1 r\n", "Maximum of 511 new harmonics exceeded!\n"},
+        {kMenuHarmonics, "-1e12 a 1 r\n", "The number of harmonics must be at least 1\n"},
+        {kMenuHarmonics, "3 a 1e12 r\n", "Order and number of harmonics together may not exceed 1024\n"},
+        {kMenuHarmonics, "3 a nan r\n", "Order must be a non-zero positive integer\n"},
+        {kMenuExtend, "1e12\n", "At most 100000 new points can be added at once\n"},
+        {kMenuExtend, "-1e12\n", "The number of new points must be at least 1\n"},
+    };
+    pick(0, 5);
+    for (const auto& c : cases) {
+        type(c.answer);
+        run_menu_command(c.code, 0);
+        std::string text = printed();
+        EXPECT_NE(text.find(c.refusal), std::string::npos) << c.answer << text;
+        EXPECT_EQ(partials, 3) << c.answer;
+        EXPECT_EQ(npoints[0], 6) << c.answer;
+    }
+}
+
+TEST_F(MenuProcess, HarmonicsAsksOnALineOfItsOwn) {
+    select_partial(0);
+    type("1 a 1 c\n");
+    EXPECT_TRUE(run_menu_command(kMenuHarmonics, 0));
+    EXPECT_NE(printed().find("Generate artificial harmonics...\t Enter: <number>, <type>, <order>, <amp.decay>\n"
+                             "1 source candidates\n"),
+              std::string::npos);
 }
 
 TEST_F(MenuProcess, ArbitrarySkipsEmptyLinesAndEchoes) {
@@ -367,6 +412,60 @@ TEST_F(MenuProcess, PickNeedsSelectionModeAndRedraws) {
     EXPECT_TRUE(run_menu_command(kMenuPick, 0));
     EXPECT_EQ(parray[2][0].selected, 1);
     EXPECT_EQ(parray[1][0].selected, 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct MenuSound : MenuExport {
+    void SetUp() override {
+        MenuExport::SetUp();
+        reset_audio_state();
+        editing();
+    }
+};
+
+TEST_F(MenuSound, SelectedRendersNeedASweepSelection) {
+    for (auto& b : parray[0]) b.selected = 1;
+    selected = 1;  // selected by other means than a sweep
+    EXPECT_FALSE(run_menu_command(kMenuSynthSelected, 0));
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Synth\n");
+    EXPECT_FALSE(run_menu_command(kMenuPlaySelected, 0));
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Play Selected\n");
+}
+
+TEST_F(MenuSound, SynthAllWritesTheNamedAiffAndTheModifiersChooseTheDebugRenderer) {
+    struct Case {
+        int mods;
+        const char* name;
+        const char* header;
+        bool float_file_kept;
+    } cases[] = {
+        {0, "plain", "Synthesize AIFF audio file from all partials: ", false},
+        {kShiftMod, "shift", "Synthesize AIFF file all parts. debug w. fp file: ", true},
+        {kCtrlMod, "ctrl", "Synthesize AIFF file all parts. debug mode: ", true},
+    };
+    for (const Case& c : cases) {
+        type(dir + "/" + c.name + "\n");
+        EXPECT_FALSE(run_menu_command(kMenuSynthAll, c.mods));  // no redraw
+        std::string text = printed();
+        EXPECT_NE(text.find(std::string("Synth: All... ") + c.header + "Enter the audio file name (no extension): "),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(std::filesystem::exists(dir + "/" + c.name + ".AIFF")) << c.name;
+        EXPECT_EQ(std::filesystem::exists(dir + "/" + c.name + ".fp"), c.float_file_kept) << c.name;
+    }
+}
+
+TEST_F(MenuSound, AnEmptyNameTakesTheAnalysisNameAndDashCCancels) {
+    afname = dir + "/analysis";
+    type("\n");
+    run_menu_command(kMenuSynthAll, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/analysis.AIFF"));
+    type("-c\n");
+    run_menu_command(kMenuSynthAll, 0);
+    EXPECT_NE(printed().find("Command cancelled\n"), std::string::npos);
 }
 
 }  // namespace
