@@ -28,6 +28,7 @@ protected:
         reset_midi_state();
         zloop = 0;
         STOP = 0;
+        idle_task = kIdleNone;
         set_unit_backend(UnitBackend::pull);
         set_pull_sample_rate(44100);
         fade_wait = [] {};
