@@ -1,6 +1,8 @@
 // Start-up and release of live sound.
 #include "audio/live_setup.h"
 
+#include <cstdlib>
+
 #include "audio/float_player.h"
 #include "audio/live_gen.h"
 #include "audio/midi_input.h"
@@ -9,6 +11,9 @@
 #include "core/console.h"
 
 void start_live_sound() {
+    // However the program ends (the window closed, exit), the streams stop before the state they read goes.
+    static const bool release_at_exit = std::atexit(cleanupAudioMIDI) == 0;
+    (void)release_at_exit;
     createAdditiveNFToneUnit(wgen);
     createAdditiveNFToneUnit1(zgen);
     createNFMIDI();

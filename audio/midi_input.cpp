@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -51,16 +52,15 @@ struct Source {
 };
 
 std::vector<std::unique_ptr<Source>> gSources;
-std::thread gMidiThread;
-std::atomic<bool> gMidiRunning{false};
+std::jthread gMidiThread;  // joins before the sources go, also when the program ends without disposeNFMIDI
 
 void on_message(double, std::vector<unsigned char>* message, void* user) {
     if (message && !message->empty()) static_cast<Source*>(user)->queue.push(*message);
 }
 
 // Each message arrives as one packet of one message.
-void midi_thread() {
-    while (gMidiRunning.load(std::memory_order_relaxed)) {
+void midi_thread(std::stop_token stop) {
+    while (!stop.stop_requested()) {
         bool any = false;
         Message m;
         for (auto& s : gSources)
@@ -98,14 +98,13 @@ void createNFMIDI() {
     open_sources(RtMidi::UNIX_JACK);
     open_sources(RtMidi::LINUX_ALSA);
     con.printf("MIDI Sources: %ld\n", static_cast<long>(gSources.size()));
-    gMidiRunning = true;
-    gMidiThread = std::thread(midi_thread);
+    gMidiThread = std::jthread(midi_thread);
     omni = 1;
 }
 
 void disposeNFMIDI() {
     if (gMidiThread.joinable()) {
-        gMidiRunning = false;
+        gMidiThread.request_stop();
         gMidiThread.join();
     }
     for (auto& s : gSources) {
