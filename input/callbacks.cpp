@@ -7,6 +7,7 @@
 #include "input/menu.h"
 #include "input/motion.h"
 #include "input/mouse.h"
+#include "input/sound_hooks.h"
 
 void install_input_callbacks() {
     glutKeyboardFunc(key);
@@ -14,6 +15,7 @@ void install_input_callbacks() {
     glutMouseFunc(mouse);
     motion_reaches_window();
     set_motion(pmotion);
+    install_sound_hooks();
     glutMenu();
     glutAttachMenu(GLUT_RIGHT_BUTTON);
 }

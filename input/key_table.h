@@ -33,6 +33,7 @@ std::span<const KeyBinding> view_keys();       // view toggles and point size
 std::span<const KeyBinding> selection_keys();  // selection commands
 std::span<const KeyBinding> level_keys();      // amplitude steps, step sizes and the threshold
 std::span<const KeyBinding> misc_keys();       // shell escape, verbose output, Delete variants, the rest
+std::span<const KeyBinding> playback_keys();   // player, renders to play, live gain, MIDI, zone playback
 // Special keys (arrows):
 std::span<const KeyBinding> arrow_keys();
 

@@ -13,8 +13,8 @@
 namespace {
 
 // Every family's table of ordinary keys, searched in this order.
-std::array<std::span<const KeyBinding>, 4> character_tables() {
-    return {view_keys(), selection_keys(), level_keys(), misc_keys()};
+std::array<std::span<const KeyBinding>, 5> character_tables() {
+    return {view_keys(), selection_keys(), level_keys(), misc_keys(), playback_keys()};
 }
 std::array<std::span<const KeyBinding>, 1> special_tables() { return {arrow_keys()}; }
 

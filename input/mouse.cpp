@@ -9,6 +9,7 @@
 #include "input/key_table.h"
 #include "input/motion.h"
 #include "input/mouse_pick.h"
+#include "input/mouse_playback.h"
 #include "view/camera.h"
 #include "view/view_state.h"
 
@@ -68,11 +69,13 @@ bool dispatch_mouse(int button, int state, int mods, int x, int y) {
         return left_release(x, y);
     }
     if (button == GLUT_MIDDLE_BUTTON) {
-        // Alt + middle (live cursor playback) attaches here.
-        if (state == GLUT_DOWN)
-            middle_press(mods, x, y);
-        else
+        // Alt + middle scrubs (live cursor playback); the other middle drags move breakpoints.
+        if (state == GLUT_DOWN) {
+            if (!scrub_press(mods, x, y)) middle_press(mods, x, y);
+        } else {
             middle_release(x, y);
+            scrub_release();
+        }
         return false;
     }
     if (button == GLUT_RIGHT_BUTTON && state == GLUT_UP) {
@@ -86,6 +89,3 @@ void mouse(int button, int state, int x, int y) {
     if (dispatch_mouse(button, state, glutGetModifiers(), x, y)) glutPostRedisplay();
     con.flush();
 }
-
-// Live cursor playback follows the pointer here once the players exist.
-void pmotion(int /*x*/, int /*y*/) {}
