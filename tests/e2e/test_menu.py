@@ -1,20 +1,19 @@
 """The popup menu as a user meets it: entries chosen with the right mouse button in a real window, the dialogues
 they hold on the terminal, the files they write read back by the program and by sox, and the View menu's
 labels as drawn."""
-import math
 import os
 import re
 import shutil
 import struct
 import subprocess
+import time
 
-import pexpect
 import pytest
 
-from conftest import BIN, data, finish, wait_for_window
-from popup import Popup, TREE
+from conftest import data, finish, wait_for_window
+from popup import Popup
 from test_readers import READY, spear_partials
-from test_window import AXIS, SIZE, Window, find_colour, screenshot
+from test_window import AXIS, SIZE, Window, find_colour
 
 # LeakSanitizer cannot tell the GL driver's allocations from ours once the driver has been unloaded at exit,
 # and would turn the exit status of a quit into 1: the runs that quit through the menu leave leak checks off.
@@ -32,8 +31,10 @@ def say(child, *texts, timeout=30):
 
 
 def start(run_app, display, workdir, name, *options):
-    """The program on a copy of a test file, its window drawn; returns (child, window, popup, start-up text)."""
-    shutil.copy(data(name), os.path.join(workdir, name))
+    """The program on a file of the work folder (a copy of the test file of that name unless one is there), its
+    window drawn; returns (child, window, popup, start-up text)."""
+    if not os.path.exists(os.path.join(workdir, name)):
+        shutil.copy(data(name), os.path.join(workdir, name))
     child = run_app(name, *options, env=QUIT_ENV)
     child.expect_exact(READY, timeout=60)
     text = child.before
@@ -288,4 +289,125 @@ def test_view_labels_follow_the_view_and_flat_twice_restores_the_turned_view(run
     box, shot = look(pop, child, "View")
     assert box.crop(shot) == perspective.crop(perspective_shot)
     assert plot_area(win.settle(), win) == plot_area(turned, win)
+    quit_with_status_0(pop, child)
+
+
+def lisp_levels(path):
+    """Every amplitude (dB) of a LISP partial list, per partial."""
+    parts = []
+    for line in open(path):
+        words = line.split()
+        if words[:2] == ["(", "POINTS"]:
+            parts.append([])
+        elif len(words) == 3 and parts:
+            parts[-1].append(float(words[2]))
+    return parts
+
+
+def quieter_copy(workdir, name, db):
+    """The bell's SPEAR text with every amplitude lowered by db decibels, written to the work folder."""
+    lines = open(data("bell.txt")).read().split("\n")
+    out = lines[:4]
+    for k in range(4, len(lines), 2):
+        out.append(lines[k])
+        if k + 1 < len(lines):
+            v = lines[k + 1].split()
+            for j in range(2, len(v), 3):
+                v[j] = "%f" % (float(v[j]) * 10 ** (db / 20))
+            out.append(" ".join(v))
+    with open(os.path.join(workdir, name), "w") as f:
+        f.write("\n".join(out))
+
+
+def changed_strip(win, before, timeout=15):
+    deadline = time.time() + timeout
+    while True:
+        now = info_strip(win.settle(), win)
+        if now != before or time.time() > deadline:
+            return now
+
+
+@PROCESS_PENDING
+def test_gain_shift_lowers_every_level_and_the_information_line_maximum(run_app, display, workdir, bell):
+    child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
+    select_everything(pop, child)
+    before = info_strip(win.settle(), win)
+    gain = ("Process", "Shift", "Gain...")
+    dialogue = PROMPT + "Process: Shift:\tGain\t Lumentrove > Enter gain shift (dB):\n             "
+
+    pop.choose(*gain)
+    say(child, dialogue)
+    child.send("-c\n")
+    say(child, "Command cancelled\n")
+    # A line typed ahead of the command is dropped: the answer is the word typed after the prompt.
+    child.send("-9\n")
+    pop.choose(*gain)
+    say(child, dialogue)
+    child.send("-6\n")
+    after = changed_strip(win, before)
+    assert after != before
+
+    # Every level is 6 dB lower, as the partial list written now shows.
+    pop.choose("Export", "Partials", "All...")
+    say(child, PROMPT + "Export: Partials: All... Export All\n", "Enter file name (w/o extension): ")
+    child.send("gained\n")
+    say(child, "Exporting 82 partials to: gained.pt\n", "\tdone\n")
+    assert wait_for_window(display, "^Lumentrove: gained.pt$")
+    levels = lisp_levels(os.path.join(workdir, "gained.pt"))
+    assert [len(p) for p in levels] == [len(p) for p in bell["table"]]
+    for got, want in zip(levels, bell["table"]):
+        for a, (_, _, a0) in zip(got, want):
+            assert abs(a - (a0 - 6)) <= 0.0011
+    quit_with_status_0(pop, child)
+
+    # The information line reads as it does for the same bell recorded 6 dB lower.
+    quieter_copy(workdir, "quieter.txt", -6)
+    child, win, pop, text = start(run_app, display, workdir, "quieter.txt", "-fb")
+    assert "max. amp.  = %8.3f dB" % (bell["maxamp"] - 6) in text.replace("\r\n", "\n")
+    assert info_strip(win.settle(), win) == after
+    quit_with_status_0(pop, child)
+
+
+def sox_info(path):
+    out = subprocess.run(["sox", "--i", path], capture_output=True, text=True, check=True).stdout
+    info = dict(re.findall(r"^(\w[\w ]*?)\s*: (.*)$", out, re.M))
+    samples = int(re.search(r"= (\d+) samples", info["Duration"]).group(1))
+    return int(info["Sample Rate"]), int(info["Channels"]), info["Precision"], samples
+
+
+def sox_peak(path):
+    out = subprocess.run(["sox", path, "-n", "stat"], capture_output=True, text=True, check=True).stderr
+    high = float(re.search(r"Maximum amplitude:\s*(\S+)", out).group(1))
+    low = float(re.search(r"Minimum amplitude:\s*(\S+)", out).group(1))
+    return max(high, -low)
+
+
+@SOUND_PENDING
+def test_synth_all_writes_a_mono_16_bit_aiff_of_the_sound_length(run_app, display, workdir, bell):
+    child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
+    end = f32(max(p[-1][0] for p in bell["table"]))
+    frames = int(f32(f32(44100.0) * end))  # the length in samples at the JACK server's rate
+
+    synth = PROMPT + "Synth: All... "
+    name = "Enter the audio file name (no extension): "
+    pop.choose("Synth", "All...")
+    say(child, synth + "Synthesize AIFF audio file from all partials: " + name)
+    child.send("-c\n")
+    say(child, "Command cancelled\n")
+    pop.choose("Synth", "All...")
+    say(child, synth + "Synthesize AIFF audio file from all partials: " + name)
+    child.send("tone\n")
+    say(child, "partials: 82, %f s\n" % end, "//Opening file\t\t  \"tone.AIFF\"\n", "//\ts_DONE!", timeout=120)
+    tone = os.path.join(workdir, "tone.AIFF")
+    assert sox_info(tone) == (44100, 1, "16-bit", frames)
+    assert sox_peak(tone) == pytest.approx(22936 / 32768, abs=1e-5)  # normalised to 0.7
+
+    # With Shift held the debug renderer writes the sound and keeps its floating-point file.
+    pop.choose("Synth", "All...", mods=("shift",))
+    say(child, "SHIFT\n" + synth + "Synthesize AIFF file all parts. debug w. fp file: " + name)
+    child.send("debug\n")
+    say(child, "//Additive oscillator-bank synthesizer:debug\n", "//\ts_DONE!", timeout=120)
+    assert sox_info(os.path.join(workdir, "debug.AIFF")) == (44100, 1, "16-bit", frames)
+    assert os.path.getsize(os.path.join(workdir, "debug.fp")) == 4 * frames
+    assert not os.path.exists(os.path.join(workdir, "tone.fp"))
     quit_with_status_0(pop, child)
