@@ -177,6 +177,7 @@ class Popup:
         """The submenu that the label path opens, as drawn: its Box and a screenshot. The menu is then closed by
         choosing the title entry, which only prints its lines on the console."""
         boxes = self.walk(*path, into=True)
+        self._point_at(boxes[-1], 0)  # the highlight drawn where it will be in every look
         shot = screenshot(self.win.display)
         main = boxes[0]
         # Back to the main menu through the first submenu's top row, which lies level with a main-menu row.
