@@ -1,5 +1,6 @@
-// Sweep selection, the vertical band, the structural refresh and large multiple removals on tables of 400 000
-// breakpoints, each to be read against the plain walk over every breakpoint measured in the same run.
+// Sweep selection, the vertical band, the structural refresh, large multiple removals, the transforms, generators
+// and picks on tables of 400 000 breakpoints, each read against the plain walk over every breakpoint measured in
+// the same run. The transforms include the refresh the menu runs after them.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -7,8 +8,13 @@
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/table.h"
+#include "edit/generators.h"
+#include "edit/level_pitch_time.h"
+#include "edit/pick.h"
 #include "edit/refresh.h"
+#include "edit/scaling.h"
 #include "edit/structural.h"
+#include "input/dialogue.h"
 #include "view/selection.h"
 #include "core/selection_state.h"
 #include "ratio_reporter.h"
@@ -86,6 +92,173 @@ void BM_RemoveHalfThePartials(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RemoveHalfThePartials)->Arg(kPartials)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+void select_everything() {
+    for (auto& p : parray)
+        for (auto& b : p) b.selected = 1;
+    selected = 1;
+}
+
+// A transform on the whole selection, with the menu's refresh; `odd` and even iterations alternate so that the
+// table stays the same size and range however long the benchmark runs.
+template <class Step>
+void run_transform(benchmark::State& state, Step step) {
+    build_table();
+    select_everything();
+    bool odd = false;
+    for (auto _ : state) {
+        step(odd);
+        odd = !odd;
+        quiet_out.str("");
+    }
+}
+
+// The refreshes alone on the whole selection, the floor under every transform below.
+void BM_PitchRefresh(benchmark::State& state) {
+    run_transform(state, [](bool) { pitch_refresh(); });
+}
+BENCHMARK(BM_PitchRefresh);
+
+void BM_TimeRefresh(benchmark::State& state) {
+    run_transform(state, [](bool) { time_refresh(); });
+}
+BENCHMARK(BM_TimeRefresh);
+
+void BM_FadeIn(benchmark::State& state) {
+    run_transform(state, [](bool) {
+        fade(1);
+        compute_amp_range();
+    });
+}
+BENCHMARK(BM_FadeIn);
+
+void BM_Gain(benchmark::State& state) {
+    run_transform(state, [](bool odd) {
+        gain(odd ? 6 : -6);
+        compute_amp_range();
+    });
+}
+BENCHMARK(BM_Gain);
+
+void BM_Pitch(benchmark::State& state) {
+    run_transform(state, [](bool odd) {
+        pitch(odd ? 0.5f : 2.0f);
+        pitch_refresh();
+    });
+}
+BENCHMARK(BM_Pitch);
+
+void BM_VaPitch(benchmark::State& state) {
+    run_transform(state, [](bool odd) {
+        va_pitch(odd ? 0.5f : 2.0f);
+        pitch_refresh();
+    });
+}
+BENCHMARK(BM_VaPitch);
+
+void BM_TimeShift(benchmark::State& state) {
+    run_transform(state, [](bool odd) {
+        timesh(odd ? -0.25f : 0.25f);
+        recompute_all_phase();
+    });
+}
+BENCHMARK(BM_TimeShift);
+
+void BM_Scale(benchmark::State& state) {
+    run_transform(state, [](bool odd) {
+        float f = odd ? 0.5f : 2.0f;
+        newscale(f, f, f);
+        recompute_all_pitch();
+        refresh_logfreq();
+        time_refresh();
+    });
+}
+BENCHMARK(BM_Scale);
+
+void BM_Mirror(benchmark::State& state) {
+    run_transform(state, [](bool) {
+        mirror3d(2000);
+        pitch_refresh();
+    });
+}
+BENCHMARK(BM_Mirror);
+
+void BM_PitchMirror(benchmark::State& state) {
+    run_transform(state, [](bool) {
+        mirror_pitch(450);
+        pitch_refresh();
+    });
+}
+BENCHMARK(BM_PitchMirror);
+
+// Retrograde and reversal print one console line per exchange: 200 000 lines here.
+void BM_Retro(benchmark::State& state) {
+    run_transform(state, [](bool) {
+        retro();
+        time_refresh();
+    });
+}
+BENCHMARK(BM_Retro);
+
+void BM_Reverse(benchmark::State& state) {
+    run_transform(state, [](bool) {
+        reverse();
+        time_refresh();
+    });
+}
+BENCHMARK(BM_Reverse);
+
+// A generator on the whole selection (4000 source runs), on a fresh table each time.
+template <class Make>
+void run_generator(benchmark::State& state, Make make) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        build_table();
+        select_everything();
+        quiet_out.str("");
+        state.ResumeTiming();
+        make();
+    }
+}
+
+// 4000 copies, 400 000 new breakpoints.
+void BM_Replicate(benchmark::State& state) {
+    run_generator(state, [] { replicate_selections("-1"); });
+}
+BENCHMARK(BM_Replicate)->Unit(benchmark::kMillisecond);
+
+// 8000 copies, 800 000 new breakpoints.
+void BM_ArbitraryPartials(benchmark::State& state) {
+    run_generator(state, [] { arbitrary_partials("2 3 q\n"); });
+}
+BENCHMARK(BM_ArbitraryPartials)->Unit(benchmark::kMillisecond);
+
+// 12 000 harmonics, 1 200 000 new breakpoints.
+void BM_Harmonics(benchmark::State& state) {
+    run_generator(state, [] { artificial_harmonics(3, 'a', 1, 'r'); });
+}
+BENCHMARK(BM_Harmonics)->Unit(benchmark::kMillisecond);
+
+void BM_PickBySize(benchmark::State& state) {
+    build_table();
+    for (auto _ : state) pick_by_size(">", 50);
+}
+BENCHMARK(BM_PickBySize);
+
+void BM_PickByStartTime(benchmark::State& state) {
+    build_table();
+    for (auto _ : state) {
+        pick_by_startTime(0.1f, 0.3f);
+        quiet_out.str("");
+    }
+}
+BENCHMARK(BM_PickByStartTime);
+
+void BM_PickAlternate(benchmark::State& state) {
+    build_table();
+    for (auto _ : state) pick_alternate();
+}
+BENCHMARK(BM_PickAlternate);
 
 }  // namespace
 

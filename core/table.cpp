@@ -59,11 +59,25 @@ void continue_phases(std::vector<Breakpoint>& pts) {
     for (std::size_t i = 1; i < pts.size(); ++i) pts[i].phase = continue_phase(pts[i - 1], pts[i].time);
 }
 
+// A lowest frequency below 1 Hz (a SPEAR text, the interactive reader's subsonic answer) is kept exact rather
+// than truncated to 0 Hz, and ratios to it are taken in double precision, where a tiny one cannot overflow
+// them: so the logarithmic axis stays finite and spans the table. From 1 Hz up the single-precision arithmetic
+// stays as it is.
+static bool below_one_hertz(float lo) { return lo > 0 && lo < 1; }
+
+// logmaxfreq and fspan for a lowest frequency below 1 Hz; fspan saturates at the largest float.
+static void set_subhertz_log_range() {
+    double ratio = static_cast<double>(maxfreq) / minfreq;
+    logmaxfreq = static_cast<float>(std::log2(ratio));
+    fspan = static_cast<float>(std::min(ratio, static_cast<double>(std::numeric_limits<float>::max())));
+}
+
 // Normalised log-frequency of one frequency; 0 where the range is degenerate (one frequency, or none above 0 Hz),
 // so that the logarithmic axis never sees NaN or infinity.
 static float logfreq_of(float freq, float lo, float logrange) {
     if (!(lo > 0) || !(logrange > 0) || !(freq > 0)) return 0;
-    float v = static_cast<float>((std::log(freq / lo) / kLn2) / logrange);
+    float v = below_one_hertz(lo) ? static_cast<float>(std::log2(static_cast<double>(freq) / lo) / logrange)
+                                  : static_cast<float>((std::log(freq / lo) / kLn2) / logrange);
     return std::isfinite(v) ? v : 0;
 }
 
@@ -79,12 +93,16 @@ int global_parameters() {
     }
     sndstart = first;
     sndlen = last;
-    fspan = maxfreq / minfreq;
     con.printf("snd. start = %f\tsnd.length = %7.3f\n", sndstart, sndlen);
     con.printf("max. freq. = %8.2f\tmin. freq. = %8.2f\n", maxfreq, minfreq);
     con.printf("max. amp.  = %8.3f dB\n", maxamp);
-    float r = static_cast<float>(std::log(static_cast<double>(maxfreq) / minfreq));
-    logmaxfreq = static_cast<float>(r / kLn2);
+    if (below_one_hertz(minfreq)) {
+        set_subhertz_log_range();
+    } else {
+        fspan = maxfreq / minfreq;
+        float r = static_cast<float>(std::log(static_cast<double>(maxfreq) / minfreq));
+        logmaxfreq = static_cast<float>(r / kLn2);
+    }
     double sum = 0;
     long long total = 0;
     for (int i = 0; i < partials; ++i) {
@@ -182,12 +200,14 @@ void recompute_all_pitch() {
         return;
     }
     int lo = 22050, hi = 0;
+    float lowest = 22050;
     for (int i = 0; i < partials; ++i)
         for (const auto& b : parray[i]) {
             if (b.freq < lo) lo = whole_hz(b.freq);
             if (b.freq > hi) hi = whole_hz(b.freq);
+            lowest = std::min(lowest, b.freq);
         }
-    minfreq = static_cast<float>(lo);
+    minfreq = below_one_hertz(lowest) ? lowest : static_cast<float>(lo);
     maxfreq = static_cast<float>(hi);
     for (int i = 0; i < partials; ++i) {
         const auto& pts = parray[i];
@@ -199,8 +219,12 @@ void recompute_all_pitch() {
         }
         if (i < static_cast<int>(peval.size()))
             peval[i].meanfreq = static_cast<float>(sum / static_cast<double>(pts.size()));
-        logmaxfreq = static_cast<float>(std::log(maxfreq / minfreq) / kLn2);
-        fspan = maxfreq / minfreq;
+        if (below_one_hertz(minfreq)) {
+            set_subhertz_log_range();
+        } else {
+            logmaxfreq = static_cast<float>(std::log(maxfreq / minfreq) / kLn2);
+            fspan = maxfreq / minfreq;
+        }
     }
 }
 

@@ -57,7 +57,7 @@ extern std::int32_t numbOfCands;                     // leading candidate entrie
 struct Ranges {
     float sndstart = 0;       // earliest start time (s)
     float sndlen = 0;         // latest end time (s): an end time, not a length
-    float minfreq = 22050;    // lowest frequency, truncated to whole Hz by recompute_all_pitch
+    float minfreq = 22050;    // lowest frequency, truncated to whole Hz by recompute_all_pitch (exact below 1 Hz)
     float maxfreq = 1;        // highest frequency (Hz)
     float fspan = 0;          // maxfreq / minfreq
     float logmaxfreq = 0;     // log2(maxfreq / minfreq)

@@ -12,6 +12,14 @@ static bool read_until(TokenCursor& c, std::string_view word) {
     }
 }
 
+// The type a first frame signature gives a file without a name table: tracks for "1TRC" and "1HRM", otherwise
+// the fundamental, whose own signature "1FQ0" the frame must then be.
+static int frame_type(std::string_view sig) {
+    if (sig == "1TRC") return kTypeSdifTrc;
+    if (sig == "1HRM") return kTypeSdifHrm;
+    return kTypeSdifFq0;
+}
+
 // The SDIF branch: `t` is the word "SDIF". Returns the type code.
 static int detect_sdif(TokenCursor& c) {
     int code = 0;
@@ -32,9 +40,10 @@ static int detect_sdif(TokenCursor& c) {
             con.line("SDFC");
         }
     }
-    if (!table) code = kTypeSdifFq0;
     t = c.next();
     if (c.at_end()) return kTypeUnknown;
+    // Without a name table (the SDIF text tools write none) the first frame's signature says what the file holds.
+    if (!table) code = frame_type(t);
     static constexpr std::string_view frame_for[] = {"", "1TRC", "1HRM", "1FQ0"};
     if (code >= 1 && code <= 3) {
         con.line(t);

@@ -14,9 +14,6 @@
 
 std::size_t interactive_point_limit = 10'000'000;
 
-// Loudest level an answer may ask for: its linear amplitude must stay finite in single precision.
-constexpr float kMaxAnswerDb = 400;
-
 namespace {
 
 char first_letter(const std::optional<std::string>& t) { return t && !t->empty() ? (*t)[0] : '\0'; }
@@ -52,11 +49,6 @@ std::optional<float> ask_number() {
 double whole_points(double x) {
     double r = std::round(x);
     return std::fabs(x - r) <= 1e-6 * std::max(1.0, std::fabs(x)) ? r : std::floor(x);
-}
-
-int fail() {
-    reset_table();
-    return -1;
 }
 
 }  // namespace
@@ -159,7 +151,7 @@ void construct_data(const std::int32_t* count, int* rate, float* duration, float
 
 int read_interactive_file(const TokenStream& ts) {
     std::vector<PartialDescription> ph;
-    if (read_interactively(ts, ph) < 0) return fail();
+    if (read_interactively(ts, ph) < 0) return failed_read();
     // A description without a frequency above zero cannot sound (and would divide the scaling by zero).
     std::vector<PartialDescription> used;
     for (const auto& d : ph)
@@ -171,9 +163,9 @@ int read_interactive_file(const TokenStream& ts) {
     float D = 0, R = 0;
     construct_data(&partials, &P, &D, &maxamp, &R);
     const float A = maxamp;
-    if (!(std::fabs(A) <= kMaxAnswerDb)) {
+    if (!(std::fabs(A) <= kMaxLevelDb)) {
         con.printf("Lumentrove> an amplitude of %g dB is out of range\n", A);
-        return fail();
+        return failed_read();
     }
     npoints.assign(static_cast<std::size_t>(partials) + kSpareEntries, 0);
 
@@ -193,7 +185,7 @@ int read_interactive_file(const TokenStream& ts) {
         for (;;) {
             con.print("Enter a desired lowest partial's frequency: ");
             auto f = ask_number();
-            if (!f) return fail();
+            if (!f) return failed_read();
             if (*f > 0) {
                 F = *f;
                 break;
@@ -206,7 +198,7 @@ int read_interactive_file(const TokenStream& ts) {
     for (const auto& d : used) fmax = std::max(fmax, d.freq);
     if (!(static_cast<double>(scale) * fmax <= kMaxFileMagnitude)) {
         con.printf("Lumentrove> a partial's frequency of %g Hz is out of range\n", static_cast<double>(scale) * fmax);
-        return fail();
+        return failed_read();
     }
 
     const PartialDescription& first = used.front();
@@ -239,7 +231,7 @@ int read_interactive_file(const TokenStream& ts) {
 
     if (N <= 2) {
         con.line("Not enough points - min. 3 per partial");
-        return fail();
+        return failed_read();
     }
     double all = 0;
     for (int k = 0; k < partials; ++k) {
@@ -259,7 +251,7 @@ int read_interactive_file(const TokenStream& ts) {
     if (N > static_cast<int>(limit) || all > limit) {
         con.printf("Lumentrove> %.0f points are more than the %zu a table may be built with\n",
                    std::max(all, static_cast<double>(N)), interactive_point_limit);
-        return fail();
+        return failed_read();
     }
 
     xarray.assign(npoints.size(), XEntry{});
@@ -271,7 +263,11 @@ int read_interactive_file(const TokenStream& ts) {
         // are left out, so its times keep ascending; a thousandth of a step absorbs the rounding of j * step at
         // the last one that fits.
         const bool own_d = has(d.tag, 'd');
-        if (own_d) n = static_cast<int>(std::min<double>(n, std::floor(d.dur / step + 1e-3) + 1));
+        if (own_d) {
+            int fit = static_cast<int>(std::min<double>(n, std::floor(d.dur / step + 1e-3) + 1));
+            if (fit < n) con.printf("npoints[%d] = %d within its scaled duration\n", k, fit);
+            n = fit;
+        }
         npoints[k] = n;
         xarray[k] = XEntry{k, 0};
         auto& pts = parray[k];
@@ -291,9 +287,11 @@ int read_interactive_file(const TokenStream& ts) {
             else if (j == n - 1) a = -100;
             b.amp = a;
             b.phase = j == 0 ? 0.0f : continue_phase(pts[j - 1], b.time);
-            if (!std::isfinite(b.amp) || !std::isfinite(b.phase)) {
+            // A typed level is at most 400 dB, but one taken relative to it, or decaying at a typed rate, can
+            // leave every bound: the same bounds as a file's levels apply.
+            if (!level_in_bounds(b.amp) || !std::isfinite(b.phase)) {
                 con.line("Lumentrove> the answers give levels out of range");
-                return fail();
+                return failed_read();
             }
         }
     }

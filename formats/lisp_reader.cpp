@@ -6,6 +6,7 @@
 
 #include "core/console.h"
 #include "core/table.h"
+#include "formats/read_checks.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ int import_ptfile(const TokenStream& ts) {
         con.print("\n");
         return 0;
     }
-    bool finite = true;
+    bool in_bounds = true;
     int target = partials;
     walk_blocks(
         c, target,
@@ -113,10 +114,16 @@ int import_ptfile(const TokenStream& ts) {
             auto& bps = parray[k];
             for (int j = 0; j < n; ++j) {
                 Breakpoint& b = bps[j];
-                b.time = static_cast<float>(to_double(cur.next()));
-                float f = static_cast<float>(to_double(cur.next()));
-                float a = static_cast<float>(to_double(cur.next()));
-                if (!std::isfinite(b.time) || !std::isfinite(f) || !std::isfinite(a)) finite = false;
+                double t = to_double(cur.next()), fw = to_double(cur.next()), aw = to_double(cur.next());
+                // The bounds of the other readers: a level louder than any table may hold (1e30 dB would make
+                // its linear amplitude infinite) or a value beyond a file's magnitudes makes the file corrupt.
+                if (!within_file_bounds(t) || !within_file_bounds(fw) || !level_in_bounds(aw)) {
+                    in_bounds = false;
+                    continue;
+                }
+                b.time = static_cast<float>(t);
+                float f = static_cast<float>(fw);
+                float a = static_cast<float>(aw);
                 if (f < 4) f = 4;
                 else if (f > 22050) f = 22050;
                 b.freq = f;
@@ -140,7 +147,7 @@ int import_ptfile(const TokenStream& ts) {
         nullptr);
     c.next();
     con.print("\n");
-    return finite ? 0 : -1;
+    return in_bounds ? 0 : -1;
 }
 
 void repair_time_order() {
@@ -160,10 +167,7 @@ int read_lisp_file(const TokenStream& ts) {
     npoints.assign(stored_block_room(ts), 0);
     xarray.assign(npoints.size(), XEntry{});
     int valid = 0;
-    if (revisit_ptfile(ts, &valid) < 0) {
-        reset_table();
-        return -1;
-    }
+    if (revisit_ptfile(ts, &valid) < 0) return failed_read();
     if (valid < partials) {
         partials = valid;
         npoints.resize(static_cast<std::size_t>(std::max(partials, 0)));
@@ -174,8 +178,7 @@ int read_lisp_file(const TokenStream& ts) {
     for (int i = 0; i < partials; ++i) parray[i].assign(static_cast<std::size_t>(npoints[i]), Breakpoint{});
     if (import_ptfile(ts) < 0) {
         con.line("Error: Analysis file corrupt! Exiting...");
-        reset_table();
-        return -1;
+        return failed_read();
     }
     repair_time_order();
     return 0;

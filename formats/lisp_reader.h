@@ -11,7 +11,8 @@ int revisit_ptfile(const TokenStream& ts, int* valid);
 // Collects the breakpoint counts of the stored blocks into npoints.
 void rescan_ptfile(const TokenStream& ts);
 // Reads the breakpoints into the table, shaping amplitudes and clamping frequencies. Returns 0, or -1 when a
-// time, frequency or amplitude is not a finite number (such as "1e999" or "nan").
+// time, frequency or amplitude lies beyond the bounds of formats/read_checks.h ("1e999", "nan", a level above
+// 400 dB).
 int import_ptfile(const TokenStream& ts);
 // One forward pass exchanging adjacent out-of-order times; prints "*" per exchange.
 void repair_time_order();

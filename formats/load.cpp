@@ -1,6 +1,8 @@
 // Start-up's file handling: open, detect, dispatch, and the dialogues that end the program when it cannot go on.
 #include "formats/load.h"
 
+#include <new>
+
 #include "core/console.h"
 #include "core/settings.h"
 #include "formats/detect.h"
@@ -11,15 +13,19 @@
 
 namespace {
 
+// A reader for one recognised file type: fills the table from the words; returns 0, or on failure (after
+// printing its own message) the status the program ends with.
+using Reader = int (*)(const TokenStream& ts);
+
 // A corrupt LISP list ends the program with status 1.
 int read_lisp_or_status(const TokenStream& ts) { return read_lisp_file(ts) < 0 ? 1 : 0; }
 
 int read_sdif_trc(const TokenStream& ts) { return read_sdif_tracks(ts, 1); }
 int read_sdif_hrm(const TokenStream& ts) { return read_sdif_tracks(ts, 2); }
 
-// Readers by type code + 1: the interactive reader first, then types 0 to 5.
-Reader readers[7] = {read_interactive_file, read_lisp_or_status, read_sdif_trc,     read_sdif_hrm,
-                     read_sdif_fundamental, read_spear_partials,  read_spear_frames};
+// Readers of the recognised types, by type code 0 to 5.
+constexpr Reader readers[6] = {read_lisp_or_status, read_sdif_trc,       read_sdif_hrm,
+                               read_sdif_fundamental, read_spear_partials, read_spear_frames};
 
 [[noreturn]] void cannot_open() {
     con.printf("Lumentrove> Cannot open file \"%s\"\n", afname.c_str());
@@ -41,20 +47,8 @@ Reader readers[7] = {read_interactive_file, read_lisp_or_status, read_sdif_trc, 
     leave(1);
 }
 
-}  // namespace
-
-void set_reader(int type, Reader reader) {
-    if (type >= -1 && type <= 5) readers[type + 1] = reader;
-}
-
-void load_analysis() {
-    if (afname.empty()) {
-        con.line("Lumentrove> No valid PTF file specified");
-        con.line("            Opening default PTF file...");
-        afname = "partials.pt";
-    } else {
-        con.printf("Opening: %s \n", afname.c_str());
-    }
+// Reads, recognises and imports afname; ends the program itself on every path that cannot go on.
+void open_and_read() {
     TokenStream ts;
     if (!read_file(afname, ts.text)) cannot_open();
     tokenize(ts);
@@ -70,14 +64,28 @@ void load_analysis() {
         con.line("Lumentrove> Cannot recognize file type");
         con.line("Lumentrove> Try to read interactively?");
         char answer = con.ask_yes_no("Lumentrove> ");
-        Reader interactive = readers[0];
-        if (answer != 'y' || !interactive || interactive(ts) < 0) close_and_exit();
+        if (answer != 'y' || read_interactive_file(ts) < 0) close_and_exit();
         return;
     }
-    Reader r = readers[type + 1];
-    if (!r) {
-        con.line("Lumentrove> This file type cannot be read yet");
+    if (int status = readers[type](ts); status != 0) leave(status);
+}
+
+}  // namespace
+
+void load_analysis() {
+    if (afname.empty()) {
+        con.line("Lumentrove> No valid PTF file specified");
+        con.line("            Opening default PTF file...");
+        afname = "partials.pt";
+    } else {
+        con.printf("Opening: %s \n", afname.c_str());
+    }
+    try {
+        open_and_read();
+    } catch (const std::bad_alloc&) {
+        // A file larger than memory can hold: say so and end, rather than abort in the middle of a reader.
+        con.printf("Lumentrove> Not enough memory to read \"%s\"\n", afname.c_str());
+        con.line("Lumentrove> Exiting...");
         leave(1);
     }
-    if (int status = r(ts); status != 0) leave(status);
 }

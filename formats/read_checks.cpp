@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/table.h"
 #include "formats/tokens.h"
 
 bool read_real_slow(std::string_view w, float& out) {
@@ -12,7 +13,7 @@ bool read_real_slow(std::string_view w, float& out) {
     std::string copy(w);
     char* end = nullptr;
     double v = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str() || !(std::fabs(v) <= kMaxFileMagnitude)) return false;
+    if (end == copy.c_str() || !within_file_bounds(v)) return false;
     out = static_cast<float>(v);
     return true;
 }
@@ -26,4 +27,9 @@ bool read_count_slow(std::string_view w, int& out) {
 
 Shown shown(std::string_view w) {
     return Shown{static_cast<int>(w.size() < 40 ? w.size() : 40), w.data()};
+}
+
+int failed_read() {
+    reset_table();
+    return -1;
 }

@@ -1,10 +1,12 @@
-// Strict forms of the lenient number conversions, for the readers to refuse words where a number belongs.
+// Checks the readers share: strict forms of the lenient number conversions, the bounds of the values a table may
+// hold, and the empty table a failed read leaves.
 #pragma once
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
+
+#include "formats/tokens.h"
 
 // Largest magnitude a value read from a file may have: far beyond any analysis (a GHz, 30 years, +180 dB), small
 // enough that products of two such values stay finite in single precision and that frequencies fit the whole
@@ -13,22 +15,25 @@ constexpr double kMaxFileMagnitude = 1e9;
 // Slack allowed for partial and track indices beyond the number of words in the file: indices that never
 // occur become empty partials, so an index bounds memory, not the file.
 constexpr std::size_t kIndexSlack = 65536;
+// Loudest level a table may hold (dB): its linear amplitude, 1e20, stays finite in single precision, as do the
+// gains and sums the edits and the synthesis make of it.
+constexpr float kMaxLevelDb = 400;
+
+// Whether a value read from a file lies within kMaxFileMagnitude (false for NaN and infinity).
+inline bool within_file_bounds(double v) { return std::fabs(v) <= kMaxFileMagnitude; }
+// Whether a level (dB) is one a table may hold: at most kMaxLevelDb, and within kMaxFileMagnitude below 0 dB.
+inline bool level_in_bounds(double db) { return db <= kMaxLevelDb && db >= -kMaxFileMagnitude; }
 
 // The word's leading numeric part as the C library converts it (to_double); false when the word has no
 // leading numeric part, or the value is not finite or beyond kMaxFileMagnitude.
 bool read_real_slow(std::string_view w, float& out);
 inline bool read_real(std::string_view w, float& out) {
-    // Plain decimal forms, which from_chars reads exactly as strtod does; the rest take the C library's way.
-    if (!w.empty() && w[0] != '+') {
-        double v = 0;
-        auto r = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (r.ec == std::errc() && r.ptr == w.data() + w.size()) {
-            if (!(std::fabs(v) <= kMaxFileMagnitude)) return false;
-            out = static_cast<float>(v);
-            return true;
-        }
-    }
-    return read_real_slow(w, out);
+    // Plain decimal forms in place; the rest take the C library's way.
+    double v = 0;
+    if (!plain_decimal(w, v)) return read_real_slow(w, out);
+    if (!within_file_bounds(v)) return false;
+    out = static_cast<float>(v);
+    return true;
 }
 // The word's leading integer as atoi converts it (to_int); false when the word does not begin with digits
 // after an optional sign.
@@ -52,3 +57,6 @@ struct Shown {
     const char* data;
 };
 Shown shown(std::string_view w);
+
+// Ends a failed read: empties the table, so nothing half built survives it, and returns -1.
+int failed_read();

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
 #include "core/console.h"
@@ -96,14 +95,15 @@ void write_score(const std::vector<Note>& notes, float end, float ref_db) {
 ScoreParams parse_score_params(const std::string& answer) {
     ScoreParams sp;
     float* fields[] = {&sp.offset, &sp.stretch, &sp.amp, &sp.spread};
-    std::istringstream words(answer);
-    std::string w;
+    // Number after number as "%f%f%f%f" reads them: blanks before each are skipped, and reading stops where the
+    // text does not go on with a number, even inside a word ("2x 3" gives 2 and no more).
+    const char* p = answer.c_str();
     for (float* f : fields) {
-        if (!(words >> w)) break;
         char* endp = nullptr;
-        double v = std::strtod(w.c_str(), &endp);
-        if (endp == w.c_str() || !std::isfinite(v)) break;
+        double v = std::strtod(p, &endp);
+        if (endp == p || !std::isfinite(v)) break;
         *f = static_cast<float>(v);
+        p = endp;
     }
     if (sp.stretch < 0.0625f) sp.stretch = 0.0625f;
     if (sp.amp > 30000) sp.amp = 30000;

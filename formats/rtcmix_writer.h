@@ -12,8 +12,8 @@ struct ScoreParams {
     float spread = 0.5;    // stereo spread, -1 .. 1
 };
 
-// Reads up to four numbers from one answer line, keeping the defaults for those it does not supply (reading
-// stops at the first word that is not a finite number), then applies the limits.
+// Reads up to four numbers from one answer line as "%f%f%f%f" does, keeping the defaults for those it does not
+// supply (reading stops where the text does not go on with a finite number), then applies the limits.
 ScoreParams parse_score_params(const std::string& answer);
 // The output sound-file name of a score: its last extension replaced by ".AIFF", or ".AIFF" appended.
 std::string score_output_name(const std::string& score);

@@ -134,13 +134,6 @@ WalkEnd walk_tracks(TokenCursor& c, int type, Frame frame, RowFn row, bool* saw_
 
 auto any_frame = [](std::string_view) { return true; };
 
-// A failed read leaves the table empty, so nothing half built survives it.
-int fail() {
-    reset_table();
-    return -1;
-}
-
-
 // The fundamental has no level in the file: it is given unit amplitude, 0 dB, as a single partial that the
 // synthesis normalises anyway.
 constexpr float kFundamentalAmp = 0.0f;
@@ -328,14 +321,14 @@ void sdif_end_treatment() {
 }
 
 int read_sdif_tracks(const TokenStream& ts, int type) {
-    if (visit_sdiffile(ts, type) < 0) return fail();
+    if (visit_sdiffile(ts, type) < 0) return failed_read();
     con.printf("Num. Partials: %d\n", partials);
     std::size_t room = static_cast<std::size_t>(partials) + kSpareEntries;
     npoints.assign(room, 0);
     xarray.assign(room, XEntry{});
-    if (revisit_sdiffile(ts, type) < 0) return fail();
+    if (revisit_sdiffile(ts, type) < 0) return failed_read();
     reserve_partials();
-    if (import_sdiffile(ts, type) < 0) return fail();
+    if (import_sdiffile(ts, type) < 0) return failed_read();
     check_import_sanity();
     // Load-time indices follow the compacted table.
     for (int i = 0; i < partials; ++i) xarray[i] = XEntry{i, 0};
@@ -348,10 +341,10 @@ int read_sdif_fundamental(const TokenStream& ts) {
     partials = 1;
     npoints.assign(1 + kSpareEntries, 0);
     xarray.assign(1 + kSpareEntries, XEntry{});
-    if (revisit_sdiffile(ts, kTypeSdifFq0) < 0) return fail();
+    if (revisit_sdiffile(ts, kTypeSdifFq0) < 0) return failed_read();
     con.printf("PARTIAL # %d   %d POINTS\n", 0, npoints[0]);
     reserve_partials();
-    if (import_sdiffile(ts, kTypeSdifFq0) < 0) return fail();
+    if (import_sdiffile(ts, kTypeSdifFq0) < 0) return failed_read();
     if (npoints[0] <= 0) check_import_sanity();  // a file without a single fundamental value
     for (int i = 0; i < partials; ++i)
         for (const auto& b : parray[i]) {

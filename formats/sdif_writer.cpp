@@ -22,13 +22,9 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr float kUnselectedEndDb = -100;  // level of a segment's unselected end in selected mode
 
-double interpolate(double t, double t1, double t0, double y1, double y0) {
-    return ((t - t0) * (y1 - y0)) / (t1 - t0) + y0;
-}
-
 // Samples a partial at time t into c. `seg` is the partial's segment cursor: frame times only grow, so the
 // segment holding t is found by moving forward from where the previous frame left it.
-void sample(const std::vector<Breakpoint>& pts, double t, bool selected_only, std::size_t& seg, Candidate& c) {
+void sample(const std::vector<Breakpoint>& pts, float t, bool selected_only, std::size_t& seg, Candidate& c) {
     c.active = 0;
     const std::size_t n = pts.size();
     if (n < 2 || !(pts[0].time <= t && t < pts[n - 1].time)) return;
@@ -42,13 +38,13 @@ void sample(const std::vector<Breakpoint>& pts, double t, bool selected_only, st
         if (b0.selected != 1) a0 = kUnselectedEndDb;
         if (b1.selected != 1) a1 = kUnselectedEndDb;
     }
-    double f = std::fabs(interpolate(t, b1.time, b0.time, b1.freq, b0.freq));
-    f = std::min(f, selected_only ? 22050.0 : 20000.0);
-    float db = static_cast<float>(interpolate(t, b1.time, b0.time, a1, a0));
-    c.time = static_cast<float>(t);
-    c.freq = static_cast<float>(f);
+    float f = std::fabs(linear_interpolation(t, b1.time, b0.time, b1.freq, b0.freq));
+    f = std::min(f, selected_only ? 22050.0f : 20000.0f);
+    float db = linear_interpolation(t, b1.time, b0.time, a1, a0);
+    c.time = t;
+    c.freq = f;
     c.amp = db2amp(db) * live_gain;
-    c.phase = static_cast<float>(interpolate(t, b1.time, b0.time, b1.phase, b0.phase));
+    c.phase = linear_interpolation(t, b1.time, b0.time, b1.phase, b0.phase);
     c.active = 1;
 }
 
@@ -87,6 +83,7 @@ void sdif(float start, float end, float, int selected, double rate) {
     numbOfCands = std::min(partials, kMaxSdifPartials);
     con.line("");
     con.printf("Lumentrove > Export %s partials to SDIF file\n", selected ? "selected" : "all");
+    // Live playback and this export share one candidate list: say so rather than drop partials silently.
     if (partials > kMaxSdifPartials)
         con.printf("Lumentrove > only the first %d of %d partials are exported\n", kMaxSdifPartials, partials);
     auto name = ask_export_name("Enter file name: ");
@@ -131,9 +128,11 @@ void sdif(float start, float end, float, int selected, double rate) {
         std::memcpy(prev_time, time_text, len);
         prev_len = len;
 
+        // The partials are sampled at the frame time as a float, as the breakpoint times are held.
+        const float at = static_cast<float>(t);
         int active = 0;
         for (int i = 0; i < cands; ++i) {
-            sample(parray[i], t, selected_only, seg[i], qcandidates[i]);
+            sample(parray[i], at, selected_only, seg[i], qcandidates[i]);
             active += qcandidates[i].active;
         }
         char* p = out.room(len + 64);

@@ -62,17 +62,36 @@ int file_ends_early() {
     return -1;
 }
 
+// A count the header declares, which must lie between 0 and `bound`; false after "... does not fit the file".
+bool count_fits(const char* name, int count, std::size_t bound) {
+    if (count >= 0 && static_cast<std::size_t>(count) <= bound) return true;
+    con.printf("Lumentrove > %s %d does not fit the file\n", name, count);
+    return false;
+}
+
+// The two words that open a partial or a frame: a label (the partial's index, the frame's time), shown under
+// debug printing, and the point count n. The n points (three words each) and `after` more words must fit the
+// rest of the file. Returns 0, or -1 after a one-line reason naming `what` number `i`.
+int read_point_count(TokenCursor& c, const char* what, int i, std::size_t after, int& n) {
+    std::string_view label = c.next();
+    std::string_view count = c.next();
+    if (c.at_end()) return file_ends_early();
+    if (!read_count(count, n)) return not_a_number(c, count);
+    if (dbp) {
+        print_word("#%.*s: ", label);
+        con.printf("%d\n", n);
+    }
+    if (n < 0 || static_cast<std::size_t>(n) * 3 + after > c.remaining()) {
+        con.printf("Lumentrove > %s %d: %d points do not fit the file\n", what, i, n);
+        return -1;
+    }
+    return 0;
+}
+
 // Room for the per-partial arrays: the declared count, bounded by what the file can describe, plus spares.
 std::size_t room_for(int declared, std::size_t bound) {
     return std::min(static_cast<std::size_t>(std::max(declared, 0)), bound) + kSpareEntries;
 }
-
-// A failed read leaves the table empty, so nothing half built survives it.
-int fail() {
-    reset_table();
-    return -1;
-}
-
 
 // SPEAR writes no partial without points, but a damaged file may hold some: they go the way of empty SDIF
 // tracks. Then every partial's load-time index is its position.
@@ -124,24 +143,10 @@ int revisit_spearfile(const TokenStream& ts) {
     }
     if (t != "partials-data") return -1;
     // Every partial takes at least four words: index, count, start and end time.
-    if (partials < 0 || static_cast<std::size_t>(partials) > c.remaining() / 4) {
-        con.printf("Lumentrove > partials-count %d does not fit the file\n", partials);
-        return -1;
-    }
+    if (!count_fits("partials-count", partials, c.remaining() / 4)) return -1;
     for (int i = 0; i < partials; ++i) {
-        std::string_view index = c.next();
-        std::string_view count = c.next();
-        if (c.at_end()) return file_ends_early();
         int n = 0;
-        if (!read_count(count, n)) return not_a_number(c, count);
-        if (dbp) {
-            print_word("#%.*s: ", index);
-            con.printf("%d\n", n);
-        }
-        if (n < 0 || (static_cast<std::size_t>(n) * 3 + 2) > c.remaining()) {
-            con.printf("Lumentrove > partial %d: %d points do not fit the file\n", i, n);
-            return -1;
-        }
+        if (read_point_count(c, "partial", i, 2, n) < 0) return -1;  // then start and end time
         npoints[i] = n;
         c.skip(2 + 3 * static_cast<std::size_t>(n));
     }
@@ -192,16 +197,16 @@ int import_spearfile(const TokenStream& ts) {
 int read_spear_partials(const TokenStream& ts) {
     if (visit_spearfile(ts) < 0) {
         con.line("Lumentrove > file sub-type not recognized");
-        return fail();
+        return failed_read();
     }
     npoints.assign(room_for(partials, ts.words.size() / 4), 0);
     if (revisit_spearfile(ts) < 0) {
         con.line("Lumentrove > SPEAR file corrupt\nExiting");
-        return fail();
+        return failed_read();
     }
     con.line("SPEAR file OK");
     reserve_partials();
-    if (import_spearfile(ts) < 0) return fail();
+    if (import_spearfile(ts) < 0) return failed_read();
     finish_table();
     return 0;
 }
@@ -223,29 +228,12 @@ int revisit_spearrffile(const TokenStream& ts) {
     int p = 0, f = 0;
     if (!read_frame_counts(c, p, f) || p != partials || f != t_frames) return -1;
     // Partials that never sound cost an entry each, so their count is bounded by the file's size plus a slack.
-    if (p < 0 || static_cast<std::size_t>(p) > ts.words.size() + kIndexSlack) {
-        con.printf("Lumentrove > partials-count %d does not fit the file\n", p);
-        return -1;
-    }
+    if (!count_fits("partials-count", p, ts.words.size() + kIndexSlack)) return -1;
     // Every frame takes at least two words: time and count.
-    if (f < 0 || static_cast<std::size_t>(f) > c.remaining() / 2) {
-        con.printf("Lumentrove > frame-count %d does not fit the file\n", f);
-        return -1;
-    }
+    if (!count_fits("frame-count", f, c.remaining() / 2)) return -1;
     for (int k = 0; k < f; ++k) {
-        std::string_view time = c.next();
-        std::string_view count = c.next();
-        if (c.at_end()) return file_ends_early();
         int n = 0;
-        if (!read_count(count, n)) return not_a_number(c, count);
-        if (dbp) {
-            print_word("#%.*s: ", time);
-            con.printf("%d\n", n);
-        }
-        if (n < 0 || static_cast<std::size_t>(n) * 3 > c.remaining()) {
-            con.printf("Lumentrove > frame %d: %d points do not fit the file\n", k, n);
-            return -1;
-        }
+        if (read_point_count(c, "frame", k, 0, n) < 0) return -1;
         for (int j = 0; j < n; ++j) {
             std::string_view index = c.next();
             int i = 0;
@@ -307,18 +295,18 @@ int import_spearrffile(const TokenStream& ts) {
 int read_spear_frames(const TokenStream& ts) {
     if (visit_spearrffile(ts) < 0) {
         con.line("Lumentrove > file sub-type not recognized");
-        return fail();
+        return failed_read();
     }
     npoints.assign(room_for(partials, ts.words.size() + kIndexSlack), 0);
     if (revisit_spearrffile(ts) < 0) {
         con.line("Lumentrove > SPEAR frames file corrupt\nExiting");
-        return fail();
+        return failed_read();
     }
     if (dbp)
         for (int i = 0; i < partials; ++i) con.printf("Partial: #%d:\t%d points\n", i, npoints[i]);
     con.line("SPEAR frames file OK");
     reserve_partials();
-    if (import_spearrffile(ts) < 0) return fail();
+    if (import_spearrffile(ts) < 0) return failed_read();
     finish_table();
     return 0;
 }

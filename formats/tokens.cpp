@@ -1,23 +1,37 @@
 // Reading a file once, splitting it into words, and converting words to numbers like the C library does.
 #include "formats/tokens.h"
 
-#include <charconv>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
-#include <memory>
 
 bool read_file(const std::string& path, std::string& out) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) return false;
+    // Opened without blocking, so that a FIFO with no writer cannot hold start-up, and read only when it is a
+    // regular file: a device such as /dev/zero or a pipe would be read without end.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const int fd = file.fd;
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::string data;
+    data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
-        std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-        data.append(buf, n);
-        if (n < sizeof buf) break;
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
     }
-    if (std::ferror(f.get())) return false;
     out = std::move(data);
     return true;
 }
@@ -60,15 +74,8 @@ int to_int(std::string_view s) {
 }
 
 double to_double(std::string_view s) {
-    // Fast path: plain decimal forms that from_chars reads exactly as strtod would.
-    if (!s.empty() && s[0] != '+') {
-        double v = 0;
-        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (r.ec == std::errc() && r.ptr == s.data() + s.size()) {
-            // "0x..." parses as 0 with from_chars but as hex with strtod; inf/nan forms agree.
-            return v;
-        }
-    }
+    double v = 0;
+    if (plain_decimal(s, v)) return v;
     std::string copy(s);
     return std::strtod(copy.c_str(), nullptr);
 }

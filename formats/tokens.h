@@ -2,6 +2,7 @@
 // and the lenient number conversions the readers use.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@ struct TokenStream {
     std::vector<std::string_view> words;  // views into text, in order
 };
 
-// Reads a whole file. Returns false (out untouched) when it cannot be opened or read.
+// Reads a whole regular file. Returns false (out untouched) when it cannot be opened or read, or is not a regular
+// file (a directory, a device, a FIFO).
 bool read_file(const std::string& path, std::string& out);
 // Splits ts.text into ts.words at blanks, tabs and line ends (the C locale's white space).
 void tokenize(TokenStream& ts);
@@ -60,6 +62,14 @@ private:
     bool end_ = false;
     std::string_view last_;
 };
+
+// Whether the whole word is a plain decimal number (no leading '+', no hex, nothing after the number), which
+// from_chars reads exactly as strtod does; the fast path of the number conversions.
+inline bool plain_decimal(std::string_view w, double& v) {
+    if (w.empty() || w[0] == '+') return false;
+    auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size();
+}
 
 // The leading integer of a word as atoi reads it (0 without one), saturated to the int range.
 int to_int(std::string_view s);

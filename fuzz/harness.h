@@ -2,6 +2,7 @@
 // the fuzz targets and the unit test that replays the regression inputs.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "formats/detect.h"
 #include "formats/interactive_reader.h"
 #include "formats/lisp_reader.h"
+#include "formats/read_checks.h"
 #include "formats/sdif_reader.h"
 #include "formats/spear_reader.h"
 #include "formats/tokens.h"
@@ -32,19 +34,32 @@ inline FuzzTarget fuzz_target_named(const std::string& name) {
     return FuzzTarget::Detect;
 }
 
-// What the rest of the program relies on after a load: counts in step, no empty partial, finite values.
-inline std::string table_fault() {
+// What the rest of the program relies on after a load: counts in step, no empty partial, and values within the
+// bounds of a file's values, so that levels convert to finite amplitudes and the view's conversions to int stay
+// defined. Times may span twice a file's magnitude once evaluation has moved an early start to 0; phases follow
+// the files' own phase columns and need only be finite. After evaluation the log-frequencies lie between 0 and 1
+// (within rounding) and, with every frequency above 0 Hz, the logarithmic range is finite.
+inline std::string table_fault(bool evaluated) {
     if (partials < 0 || static_cast<std::size_t>(partials) != parray.size()) return "partials != parray.size()";
     std::size_t n = static_cast<std::size_t>(partials);
     if (npoints.size() < n || xarray.size() < n) return "a side array holds fewer than partials entries";
+    float lowest = 22050;
     for (std::size_t i = 0; i < n; ++i) {
-        if (parray[i].empty()) return "partial " + std::to_string(i) + " has no breakpoints";
+        const std::string where = "partial " + std::to_string(i);
+        if (parray[i].empty()) return where + " has no breakpoints";
         if (static_cast<std::size_t>(npoints[i]) != parray[i].size()) return "npoints disagrees with parray";
-        for (const Breakpoint& b : parray[i])
-            if (!std::isfinite(b.time) || !std::isfinite(b.freq) || !std::isfinite(b.amp) ||
-                !std::isfinite(b.phase) || !std::isfinite(b.logfreq))
-                return "partial " + std::to_string(i) + " holds NaN or infinity";
+        for (const Breakpoint& b : parray[i]) {
+            if (!(std::fabs(b.time) <= 2 * kMaxFileMagnitude)) return where + " holds a time out of bounds";
+            if (!within_file_bounds(b.freq)) return where + " holds a frequency out of bounds";
+            if (!level_in_bounds(b.amp)) return where + " holds a level out of bounds";
+            if (!std::isfinite(b.phase)) return where + " holds a phase that is not finite";
+            lowest = std::min(lowest, b.freq);
+            if (evaluated && !(b.logfreq >= -1e-3f && b.logfreq <= 1.001f))
+                return where + " holds a log-frequency outside 0 to 1";
+        }
     }
+    if (evaluated && partials > 0 && lowest > 0 && !(std::isfinite(logmaxfreq) && std::isfinite(fspan)))
+        return "the logarithmic range is not finite";
     return "";
 }
 
@@ -57,7 +72,7 @@ struct NullBuf : std::streambuf {
 
 // Resets the program's state, runs `read` (which returns a reader status) and, when it succeeded, the
 // evaluation the start-up runs next; returns the table fault, if any.
-// A failed read must leave the table empty; a good one, values that are finite.
+// A failed read must leave the table empty; a good one, values within their bounds.
 template <class Read>
 std::string run_and_check(Read read) {
     reset_table();
@@ -73,13 +88,13 @@ std::string run_and_check(Read read) {
         if (partials != 0) return "a failed read left partials in the table";
         return "";
     }
-    if (std::string f = table_fault(); !f.empty()) return "after reading: " + f;
+    if (std::string f = table_fault(false); !f.empty()) return "after reading: " + f;
     try {
         evaluate_table();
     } catch (const ExitRequest&) {
         return "";  // the empty table ends the program
     }
-    if (std::string f = table_fault(); !f.empty()) return "after evaluation: " + f;
+    if (std::string f = table_fault(true); !f.empty()) return "after evaluation: " + f;
     return "";
 }
 

@@ -1,6 +1,8 @@
 // The steps every menu command shares.
 #include "input/dialogue.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/console.h"
@@ -35,6 +37,14 @@ std::optional<std::string> read_word_or_cancel() {
 }
 
 double word_value(const std::string& word) { return std::atof(word.c_str()); }
+
+int word_int(const std::string& word) {
+    double v = word_value(word);
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(v);
+}
 
 bool selected_or_report(const char* notice) {
     if (selected) return true;

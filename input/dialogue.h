@@ -14,6 +14,9 @@ bool selection_mode_or_report(const char* name);
 std::optional<std::string> read_word_or_cancel();
 // The number a word holds, as the standard text-to-double conversion reads it (0 for a word that is none).
 double word_value(const std::string& word);
+// The same number as a whole number, its fraction dropped; a value beyond the int range gives the nearest end of
+// it and a word that is no number (or "nan") 0, so that any typed word converts safely.
+int word_int(const std::string& word);
 // True when `selected` is on; otherwise prints `notice` as a line.
 bool selected_or_report(const char* notice);
 

@@ -21,3 +21,5 @@ struct MenuBinding {
 std::span<const MenuBinding> view_menu_commands();  // title, View, Select (but Pick...), Quit
 std::span<const MenuBinding> edit_menu_commands();  // Split, Join, Remove, Extend, Merge
 std::span<const MenuBinding> export_menu_commands();  // Partials, Cmix, SPEAR and SDIF exports
+std::span<const MenuBinding> process_menu_commands();  // fades, shifts, scale, mirror, retro, envelope
+std::span<const MenuBinding> generate_menu_commands();  // replicate, harmonics, arbitrary, Pick...

@@ -85,7 +85,7 @@ bool menu_extend(const MenuContext&) {
     con.print("Lumentrove > Enter additionl points:\n             ");
     auto word = read_word_or_cancel();
     if (!word) return false;
-    extend3d(reg1_partial(), static_cast<int>(word_value(*word)));
+    extend3d(reg1_partial(), word_int(*word));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "input/menu.h"
 #include "input/menu_commands.h"
 #include "input/menu_tree.h"
+#include "view/camera.h"
 #include "view/selection.h"
 #include "view/view_state.h"
 
@@ -50,6 +51,8 @@ bool toggle_flat(const MenuContext&) {
     }
     clo = 0;
     relabel_view_menu();
+    // Picking converts through the matrices of the view it sees: renew them now, before the next frame.
+    compute_frame();
     con.printf("View: %s\n", flat ? "Flat" : "Perspective");
     return true;
 }

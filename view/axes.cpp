@@ -1,4 +1,5 @@
 // The axes of the scene: frequency and time labels, the amplitude, frequency and time axes with their ticks.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -21,8 +22,24 @@ void line(DrawList& out, float x0, float y0, float z0, float x1, float y1, float
     out.vertex(x1, y1, z1, kLineR, kLineG, kLineB);
 }
 
+// A tick or label loop visits the whole multiples of a unit (a second, a kHz, 5 dB) up to `count` of them: each
+// one while there are at most `cap`, far more than any real analysis needs; beyond that every step-th, with step
+// the smallest 1, 2 or 5 times a power of ten that leaves at most `cap`, so that a frame's work stays bounded
+// whatever the range. 0 (visit none) when the count is not finite.
+double axis_step(double count, double cap) {
+    if (!std::isfinite(count)) return 0;
+    for (double decade = 1;; decade *= 10)
+        for (double m : {1.0, 2.0, 5.0})
+            if (count / (m * decade) <= cap) return m * decade;
+}
+
+// A whole number as "%2d" labels it; one beyond the int range (only on a strided axis) the same way.
+std::string whole_label(double v) {
+    return v <= INT_MAX ? short_label("%2d", static_cast<int>(v)) : short_label("%2.0f", v);
+}
+
 // First tenth of the lowest kHz on the logarithmic axis: the first i with i * 100 >= minfreq.
-int first_tenth(int k) {
+int first_tenth(double k) {
     if (!logpos || k > 0) return 1;
     int i = 1;
     while (i <= 9 && i * 100.0 < minfreq) ++i;
@@ -41,8 +58,9 @@ void build_freq_labels(DrawList& out, const AxisScale& s) {
     const float x = -0.05f / s.hz;
     out.begin(Prim::text, Item::freq_labels);
     if (!logpos) out.label(x, -0.01f / s.vr, 0, kLabelR, kLabelG, kLabelB, short_label("%2d", 0));
-    int kmax = static_cast<int>(maxfreq * 0.00099);
-    for (int k = 0; k <= kmax; ++k) {
+    // Each visited k writes the label k + 1 above its tenths; strided, the labels name the multiples of the step.
+    const double kmax = std::trunc(maxfreq * 0.00099), step = axis_step(kmax + 1, kMaxAxisLabels);
+    for (double k = step - 1; step > 0 && k <= kmax; k += step) {
         bool placed = false;
         double last = 0;
         for (int i = first_tenth(k); i <= 9; ++i) {
@@ -57,8 +75,7 @@ void build_freq_labels(DrawList& out, const AxisScale& s) {
             last = y;
             placed = true;
         }
-        if (placed)
-            out.label(x, static_cast<float>(last + 0.01), 0, kLabelR, kLabelG, kLabelB, short_label("%2d", k + 1));
+        if (placed) out.label(x, static_cast<float>(last + 0.01), 0, kLabelR, kLabelG, kLabelB, whole_label(k + 1));
     }
     out.end();
 }
@@ -71,10 +88,10 @@ void build_time_labels(DrawList& out, const AxisScale& s) {
         for (int j = 1; j / 10.0 / len <= 1; ++j)
             out.label(static_cast<float>(j / 10.0 / len) - dx, y, 0, kLabelR, kLabelG, kLabelB,
                       short_label("%3.1f", j / 10.0));
-    int every = s.ts < 0.035f ? 5 : s.ts < 0.07f ? 2 : 1;
-    for (int sec = 1; sec / len <= 1; ++sec)
-        if (sec % every == 0)
-            out.label(static_cast<float>(sec / len) - dx, y, 0, kLabelR, kLabelG, kLabelB, short_label("%2d", sec));
+    const int every = s.ts < 0.035f ? 5 : s.ts < 0.07f ? 2 : 1;
+    const double step = every * axis_step(len / every, kMaxAxisLabels);
+    for (double sec = step; step > 0 && sec / len <= 1; sec += step)
+        out.label(static_cast<float>(sec / len) - dx, y, 0, kLabelR, kLabelG, kLabelB, whole_label(sec));
     out.end();
 }
 
@@ -83,10 +100,14 @@ void build_amp_axis(DrawList& out) {
     float depth = (minamp - maxamp) / 300.0f;
     out.begin(Prim::lines, Item::amp_axis);
     line(out, 0, 0, 0, 0, 0, depth);
-    int n = std::abs(static_cast<int>((minamp - maxamp) / 5.0f));
+    const double n = std::fabs(std::trunc((minamp - maxamp) / 5.0f));  // one tick per 5 dB
     if (n > 0) {
-        float step = depth / static_cast<float>(n);
-        for (int k = 1; k <= n; ++k) line(out, 0, -0.003f, k * step, 0, 0, k * step);
+        const float step = depth / static_cast<float>(n);
+        const double every = axis_step(n, kMaxAxisTicks);
+        for (double k = every; every > 0 && k <= n; k += every) {
+            const float z = static_cast<float>(k) * step;
+            line(out, 0, -0.003f, z, 0, 0, z);
+        }
     }
     out.end();
 }
@@ -94,12 +115,15 @@ void build_amp_axis(DrawList& out) {
 void build_freq_axis(DrawList& out) {
     out.begin(Prim::lines, Item::freq_axis);
     line(out, 0, 0, 0, 0, 1, 0);
-    int kmax = static_cast<int>(maxfreq * 0.001);
-    for (int k = 0; k <= kmax; ++k) {
+    // Ten ticks per kHz; past the cap only the whole kHz, strided if need be.
+    const double kmax = std::trunc(maxfreq * 0.001), step = axis_step(kmax + 1, kMaxAxisTicks);
+    const bool tenths = 10 * (kmax + 1) <= kMaxAxisTicks;
+    for (double k = 0; step > 0 && k <= kmax; k += step) {
         if (!logpos || k > 0) {
             double y = freq_height(k, false);
             if (y >= 0 && y <= 1) line(out, -0.008f, static_cast<float>(y), 0, 0, static_cast<float>(y), 0);
         }
+        if (!tenths) continue;
         for (int i = first_tenth(k); i <= 9; ++i) {
             double y = freq_height(k + 0.1 * i, false);
             if (y > 1) break;
@@ -115,11 +139,13 @@ void build_time_axis(DrawList& out, const AxisScale& s) {
     const float denom = zoom * std::sqrt(s.hr * s.vr);
     out.begin(Prim::lines, Item::time_axis);
     line(out, 0, 0, 0, 1, 0, 0);
-    for (int sec = 1; sec / len <= 1; ++sec) {
+    const double step = axis_step(len, kMaxAxisTicks);
+    for (double sec = step; step > 0 && sec / len <= 1; sec += step) {
         float x = static_cast<float>(sec / len);
         line(out, x, -0.015f / denom, 0, x, 0, 0);
     }
-    if (s.ts > 0.04f)
+    // Tenths need a large time scale, which only a short range has; the cap holds for them too.
+    if (s.ts > 0.04f && 10 * len <= kMaxAxisTicks)
         for (int j = 1; j / 10.0 / len <= 1; ++j) {
             if (j % 10 == 0) continue;
             float x = static_cast<float>(j / 10.0 / len);

@@ -1,5 +1,9 @@
-// The camera drags and the window-size rule they share with reshape.
+// The camera: the frame's matrices from its state, the drags that change it, and the window-size rule they
+// share with reshape.
 #include "view/camera.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "core/console.h"
 #include "core/settings.h"
@@ -91,4 +95,39 @@ void apply_window_size(int w, int h) {
     gCamera.height = h;
     thewidth = w;
     theheight = h;
+}
+
+// ---- The frame's matrices -------------------------------------------------------------------------------
+
+Mat4 frame_projection(const Camera& cam) {
+    double far_plane = gShapeSize * 0.5 - cam.position.z;
+    double near_plane = std::min(-cam.position.z - gShapeSize * 0.5, 1.0);
+    double t = std::tan(cam.aperture * 0.5 * 0.0174532925) * near_plane;
+    return frustum_matrix(-t, t, -t, t, near_plane, far_plane);
+}
+
+Mat4 frame_modelview(const Camera& cam) {
+    // The eye sits half a plot left and up of its position, so that the plot's centre lies ahead of it.
+    const Vec3 eye{cam.position.x - 0.5, cam.position.y + 0.5, cam.position.z};
+    const Vec3 centre{eye.x + cam.direction.x, eye.y + cam.direction.y, eye.z + cam.direction.z};
+    Mat4 m = look_at_matrix(eye, centre, cam.up);
+    // The tilt and turn pivot about the centre of the plot.
+    m = multiply(m, translate_matrix(-0.5, 0.5, 0));
+    m = multiply(m, rotate_matrix(rot[0], 1, 0, 0));
+    m = multiply(m, rotate_matrix(rot[1], 0, 1, 0));
+    m = multiply(m, translate_matrix(0.5, -0.5, 0));
+    return multiply(m, rotate_matrix(gWorldRotation[0], gWorldRotation[1], gWorldRotation[2], gWorldRotation[3]));
+}
+
+std::array<int, 4> frame_viewport(const Camera& cam) { return {0, 0, cam.width, cam.height}; }
+
+void compute_frame() {
+    const Mat4 proj = frame_projection(gCamera), mv = frame_modelview(gCamera);
+    std::copy(proj.begin(), proj.end(), projmatrix);
+    std::copy(mv.begin(), mv.end(), mvmatrix);
+    const std::array<int, 4> viewport = frame_viewport(gCamera);
+    Vec3 win;
+    if (project({trans[0], -trans[1], 0}, mv, proj, viewport, win)) zero[0] = win.x, zero[1] = win.y, zero[2] = win.z;
+    if (project({trans[0] + 1.0, 1.0 - trans[1], 0}, mv, proj, viewport, win))
+        one[0] = win.x, one[1] = win.y, one[2] = win.z;
 }

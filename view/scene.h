@@ -25,6 +25,11 @@ struct AxisScale {
     float ts;      // time scale: hr * zoom / (end - start)
 };
 AxisScale axis_scale(const Camera& cam);
+// Most ticks and most labels one axis draws in a frame: 20,000 s (five and a half hours) still get a tick every
+// second and a label every fifth second. Longer ranges space them wider, so that a frame stays prompt whatever
+// the range (drawing the labels, one bitmap per character, is what costs).
+constexpr double kMaxAxisTicks = 20000;
+constexpr double kMaxAxisLabels = 4000;
 // A label as the program formats it: into a buffer of 5 characters, so at most 4 are kept.
 std::string short_label(const char* fmt, double value);
 std::string short_label(const char* fmt, int value);

@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-struct Vec3 {
-    double x = 0, y = 0, z = 0;
-};
+#include "view/matrix.h"
 
 // The eye. Plot coordinates fill the unit square of the x-y plane: time to the right, frequency upwards,
 // amplitude in depth (louder nearer z = 0).

@@ -3,8 +3,7 @@
 
 #include <GL/freeglut.h>
 
-#include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,7 +29,6 @@ void initialize() {
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
     glFrontFace(GL_CCW);
-    glEnable(GL_MAP2_VERTEX_3);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor3f(1, 1, 1);
@@ -78,40 +76,19 @@ void drawGLText(int w, int h) {
 }
 
 void maindisplay() {
-    const Camera& cam = gCamera;
-    double far_plane = gShapeSize * 0.5 - cam.position.z;
-    double near_plane = std::min(-cam.position.z - gShapeSize * 0.5, 1.0);
-
+    // The camera code computes the frame's matrices and plot corners; GL draws with exactly those, so the mouse
+    // conversions, which read them between frames, agree with what is on the screen.
+    compute_frame();
+    const std::array<int, 4> viewport = frame_viewport(gCamera);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    double t = std::tan(cam.aperture * 0.5 * 0.0174532925) * near_plane;
-    glFrustum(-t, t, -t, t, near_plane, far_plane);
-
-    // The tilt and turn pivot about the centre of the plot.
+    glLoadMatrixd(projmatrix);
     glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(cam.position.x - 0.5, cam.position.y + 0.5, cam.position.z,
-              cam.position.x + cam.direction.x - 0.5, cam.position.y + cam.direction.y + 0.5,
-              cam.position.z + cam.direction.z, cam.up.x, cam.up.y, cam.up.z);
-    glTranslatef(-0.5f, 0.5f, 0);
-    glRotatef(rot[0], 1, 0, 0);
-    glRotatef(rot[1], 0, 1, 0);
-    glTranslatef(0.5f, -0.5f, 0);
-    glRotatef(gWorldRotation[0], gWorldRotation[1], gWorldRotation[2], gWorldRotation[3]);
+    glLoadMatrixd(mvmatrix);
 
     glClearColor(0, 0, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     show_partials(tuplet, gCamera);
-
-    // Mouse conversion works from the matrices and plot corners of the last frame drawn.
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glViewport(0, 0, viewport[2], viewport[3]);
-    viewport[0] = viewport[1] = 0;
-    glGetDoublev(GL_MODELVIEW_MATRIX, mvmatrix);
-    glGetDoublev(GL_PROJECTION_MATRIX, projmatrix);
-    gluProject(trans[0], -trans[1], 0, mvmatrix, projmatrix, viewport, &zero[0], &zero[1], &zero[2]);
-    gluProject(trans[0] + 1, 1 - trans[1], 0, mvmatrix, projmatrix, viewport, &one[0], &one[1], &one[2]);
 
     drawGLText(gCamera.width, gCamera.height);
     glutSwapBuffers();

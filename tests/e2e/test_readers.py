@@ -124,6 +124,10 @@ FILES = {
                         "revisiting SDIF File", "importing SDIF File", "All corrupt partials removed"]),
     "africa.hrm.sdif.txt": (lambda w: sdif_tracks(w, "1HRM"),
                             ["HarmonicTracks;", "1HRM", "success!", "Num. Partials: 8", "importing SDIF File"]),
+    # No name table: "SDIF", "SDFC", then the frames, as the SDIF text tools write it.
+    "lick5.sdif.txt": (lambda w: sdif_tracks(w, "1TRC"),
+                       ["SDIF", "1TRC", "success!", "Num. Partials: 81", "revisiting SDIF File", "importing SDIF File",
+                        "All corrupt partials removed"]),
     "lic.sdif.txt": (sdif_fundamental, ["1FQ0", "success!", "Proceeding with f0 SDIF file import",
                                         "revisiting SDIF File", "PARTIAL # 0   179 POINTS"]),
 }
@@ -156,6 +160,12 @@ def test_real_analysis_loads_with_its_lines_ranges_and_table(run_app, workdir, n
     expected = [(str(i), str(j), "%f" % t, "%f" % fr, "%f" % a)
                 for i, part in enumerate(table) for j, (t, fr, a) in enumerate(part)]
     assert listed == expected
+
+
+def test_sdif_text_without_a_name_table_is_known_by_its_first_frame(run_app, workdir):
+    out = open_until_ready(run_app, workdir, "lick5.sdif.txt")
+    assert "Opening: lick5.sdif.txt \nSDIF\nSDIF\n1TRC\nsuccess!\nSDFC\n" in out
+    assert "Cannot recognize file type" not in out
 
 
 def test_unrecognised_text_is_read_interactively(run_app, workdir):

@@ -1,11 +1,13 @@
 """Start-up as a user meets it: the command line, the file-name prompt, and files that cannot be read."""
 import os
+import resource
 import shutil
+import subprocess
 
 import pexpect
 import pytest
 
-from conftest import confirm_closing, data, finish, wait_for_window
+from conftest import BIN, confirm_closing, data, finish, wait_for_window
 
 USAGE = "\r\n".join([
     "",
@@ -109,6 +111,51 @@ def test_missing_file_dialogue(run_app):
     child.send("\n")
     out, status = finish(child)
     assert status == 1
+
+
+@pytest.mark.parametrize("kind", ["device", "fifo", "folder"])
+def test_what_is_not_a_regular_file_gets_the_cannot_open_dialogue(run_app, workdir, kind):
+    """A device would be read without end and a FIFO without a writer would hold start-up: both are refused at
+    once, as a folder is."""
+    name = {"device": "/dev/zero", "fifo": "pipe.pt", "folder": "folder.pt"}[kind]
+    if kind == "fifo":
+        os.mkfifo(os.path.join(workdir, name))
+    elif kind == "folder":
+        os.mkdir(os.path.join(workdir, name))
+    child = run_app(name)
+    child.expect_exact(f'Lumentrove> Cannot open file "{name}"\r\n'
+                       "Lumentrove> Exiting...\r\n"
+                       "Lumentrove> Please confirm (enter): ", timeout=10)
+    child.send("\n")
+    out, status = finish(child)
+    assert status == 1
+
+
+@pytest.mark.skipif(BIN.endswith("_asan"), reason="AddressSanitizer reserves more address space than the limit")
+def test_a_file_larger_than_memory_ends_with_a_clear_line_and_status_1(workdir):
+    """Under a 64 MB address-space limit a 48 MB list cannot be held: the program says so instead of aborting."""
+    block = "( POINTS 2\n0 100 -10\n0.1 100 -10\n)\n"
+    with open(os.path.join(workdir, "large.pt"), "w") as f:
+        f.write("( PARTIALS 1000000\n")
+        f.write(block * (48 * 1024 * 1024 // len(block)))
+        f.write(")\n")
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (64 << 20, 64 << 20))
+
+    r = subprocess.run([BIN, "large.pt"], cwd=workdir, preexec_fn=limit, capture_output=True, text=True,
+                       stdin=subprocess.DEVNULL, timeout=60)
+    assert r.returncode == 1, r.stdout[-2000:] + r.stderr[-2000:]
+    assert r.stdout.endswith('Lumentrove> Not enough memory to read "large.pt"\nLumentrove> Exiting...\n')
+
+
+def test_lisp_level_beyond_the_bounds_is_corrupt(run_app, workdir):
+    """A level of 1e30 dB has no finite linear amplitude: the list is corrupt rather than loaded."""
+    put(workdir, "loud.pt", "( PARTIALS 1\n( POINTS 2\n0 100 1e30\n0.1 100 -10\n)\n)\n")
+    out, status = finish(run_app("loud.pt"))
+    assert status == 1
+    assert "Error: Analysis file corrupt! Exiting..." in out
+    assert "Current working folder is:" not in out
 
 
 def test_corrupt_lisp_list_ends_with_status_1(run_app, workdir):

@@ -190,6 +190,23 @@ def test_loud_contour_in_its_colour_where_the_partial_lies(run_app, display, bel
     child.terminate(force=True)
 
 
+def test_a_partial_below_one_hertz_keeps_the_logarithmic_axis(run_app, display, workdir):
+    """A SPEAR text with a partial at 0.5 Hz: the log axis runs from 0.5 Hz (not from 0 Hz, which left every
+    partial at its foot), so the one at 22 Hz is drawn at log2(44) / log2(880) of the height."""
+    with open(os.path.join(workdir, "slow.txt"), "w") as f:
+        f.write("par-text-partials-format\npoint-type time frequency amplitude\npartials-count 3\npartials-data\n")
+        for i, freq in enumerate((0.5, 22, 440)):
+            f.write(f"{i} 2 0 1\n0 {freq} 0.1 1 {freq} 0.1\n")
+    child = run_app("slow.txt", "-fl")
+    win = Window(display, child, "Lumentrove: slow.txt")
+    shot = win.settle()
+    y = math.log2(44) / math.log2(880)
+    colour = colour_of(-20, -20)
+    assert find_colour(shot, *win.at(0.5, y), colour, tol=30), (win.at(0.5, y), colour)
+    assert not find_colour(shot, *win.at(0.5, 0.02), colour, tol=30)  # nothing left at the foot but 0.5 Hz
+    child.terminate(force=True)
+
+
 def test_shift_drag_pans_ctrl_drag_zooms(run_app, display, bell):
     child = run_app(data("bell.pt"))
     win = Window(display, child, "Lumentrove: ")
@@ -255,4 +272,20 @@ def test_player_cursor_and_midi_frame_from_their_state(run_probe, display, bell)
     # The MIDI frame runs down the window's right edge.
     frame = (0, 0, 178)  # (0.0, 0.0, 0.7)
     assert find_colour(shot, win.left + SIZE - 1, win.top + SIZE // 2, frame, tol=12, reach=1)
+    child.terminate(force=True)
+
+
+def test_absurd_ranges_still_draw_the_frame(run_app, display, workdir):
+    """A hundred million seconds and half a gigahertz: the axes are ticked on wider steps, so the frame appears as
+    for any analysis."""
+    path = os.path.join(workdir, "absurd.pt")
+    with open(path, "w") as f:
+        f.write("( PARTIALS 2\n( POINTS 3\n0 100 -10\n5e7 200 -20\n1e8 300 -30\n)\n"
+                "( POINTS 2\n0 5e8 -100\n1e8 4e8 -20\n)\n)\n")
+    child = run_app(path)
+    win = Window(display, child, "Lumentrove: ")
+    # The time axis runs along the bottom of the plot, its ticks spread over the whole range.
+    shot = win.shot()
+    assert find_colour(shot, *win.at(0.5, 0), AXIS, tol=20, reach=2)
+    assert find_colour(shot, *win.at(0.98, 0), AXIS, tol=20, reach=2)
     child.terminate(force=True)

@@ -1,4 +1,7 @@
-// The camera drags and the window-size rule: pan, zoom limits, angle wrapping, point sizes.
+// The camera: the frame's matrices and plot corners, the drags (pan, zoom limits, angle wrapping) and the
+// window-size rule (point sizes).
+#include <cmath>
+
 #include "scene_fixture.h"
 #include "view/camera.h"
 #include "view/scene.h"
@@ -96,6 +99,60 @@ TEST_F(CameraTest, ResetKeepsTheWindowSize) {
     EXPECT_DOUBLE_EQ(gCamera.distance, 15);
     EXPECT_DOUBLE_EQ(mOrigin.x, 0);
     EXPECT_EQ(gCamera.width, 640);
+}
+
+// The frame shows 2 * 15 * tan(aperture / 2) plot units across each window side, the plot centred unless the
+// eye has moved; a pan moves the picture the way the eye moved.
+TEST_F(CameraTest, FrameCornersFromWindowSizeApertureAndPan) {
+    struct Case {
+        const char* name;
+        int w, h;
+        double aperture, pan_x, pan_y;
+    };
+    const Case cases[] = {
+        {"default", 450, 450, 5, 0, 0},
+        {"wide window", 800, 450, 5, 0, 0},
+        {"zoomed in", 450, 450, 2.5, 0, 0},
+        {"panned right and down", 640, 480, 4, 0.1, 0.05},
+    };
+    for (const Case& c : cases) {
+        reset_all_state();
+        apply_window_size(c.w, c.h);
+        gCamera.aperture = c.aperture;
+        gCamera.position.x += c.pan_x;
+        gCamera.position.y += c.pan_y;
+        compute_frame();
+        const double seen = 2 * 15 * std::tan(c.aperture * 0.5 * 0.0174532925);
+        const double ux = c.w / seen, uy = c.h / seen;  // pixels per plot unit
+        EXPECT_NEAR(zero[0], c.w / 2.0 + (c.pan_x - 0.5) * ux, 1e-9) << c.name;
+        EXPECT_NEAR(zero[1], c.h / 2.0 - (c.pan_y + 0.5) * uy, 1e-9) << c.name;
+        EXPECT_NEAR(one[0], c.w / 2.0 + (c.pan_x + 0.5) * ux, 1e-9) << c.name;
+        EXPECT_NEAR(one[1], c.h / 2.0 - (c.pan_y - 0.5) * uy, 1e-9) << c.name;
+        // The data plane lies 15 from the eye, between the near plane at 1 and the far plane at 20.
+        const double depth = ((21.0 / 19 - 40.0 / (19 * 15)) + 1) / 2;
+        EXPECT_NEAR(zero[2], depth, 1e-12) << c.name;
+        EXPECT_NEAR(one[2], depth, 1e-12) << c.name;
+    }
+}
+
+TEST_F(CameraTest, FrameTiltsAndTurnsAboutThePlotCentre) {
+    rot[0] = 30;
+    rot[1] = -40;
+    compute_frame();
+    Vec3 centre, corner;
+    const int viewport[4] = {0, 0, 450, 450};
+    ASSERT_TRUE(project({0.5, 0.5, 0}, mvmatrix, projmatrix, viewport, centre));
+    EXPECT_NEAR(centre.x, 225, 1e-9);
+    EXPECT_NEAR(centre.y, 225, 1e-9);
+    ASSERT_TRUE(project({1, 1, 0}, mvmatrix, projmatrix, viewport, corner));
+    EXPECT_NEAR(corner.x, one[0], 1e-9);
+    // Turned, the corner no longer lies where the unturned frame puts it.
+    const double unturned = 225 + 0.5 * 450 / (2 * 15 * std::tan(2.5 * 0.0174532925));
+    EXPECT_GT(std::fabs(one[0] - unturned), 10);
+    // The matrices stored are the frame's own.
+    const Mat4 mv = frame_modelview(gCamera), proj = frame_projection(gCamera);
+    EXPECT_TRUE(std::equal(mv.begin(), mv.end(), mvmatrix));
+    EXPECT_TRUE(std::equal(proj.begin(), proj.end(), projmatrix));
 }
 
 }  // namespace

@@ -5,8 +5,15 @@
 
 #include <random>
 
+#include "core/ratio.h"
+#include "edit/generators.h"
+#include "edit/level_pitch_time.h"
 #include "edit/merge.h"
+#include "edit/pick.h"
+#include "edit/scaling.h"
 #include "edit/structural.h"
+#include "edit/transform_support.h"
+#include "input/dialogue.h"
 #include "edit_fixture.h"
 #include "view/selection.h"
 
@@ -38,6 +45,18 @@ struct Properties : TableTest {
         logpos = static_cast<std::int16_t>(pick(0, 1));
         for (int& r : foundSubscriptions) r = pick(-2, 8);
         foundSubscriptions[4] = pick(0, 3);
+    }
+
+    // Per partial: nothing, the whole partial, or random flags (0, 1 and now and then 2); a breakpoint at 0 Hz
+    // now and then.
+    void random_selection() {
+        for (auto& p : parray) {
+            int how = pick(0, 2);
+            for (auto& b : p) {
+                b.selected = static_cast<std::uint16_t>(how == 0 ? 0 : how == 1 ? 1 : pick(0, 5) == 0 ? 2 : pick(0, 3) > 0);
+                if (pick(0, 40) == 0) b.freq = 0;
+            }
+        }
     }
 
     // Picks on random breakpoints most of the time, arbitrary values otherwise.
@@ -212,6 +231,68 @@ TEST_F(Properties, EditsKeepTheTableSoundAndTheFlagsWithTheirPartials) {
                 if (op != 5) {
                     EXPECT_EQ(parray[p][b].time, was.pick_time[r]) << "round " << round << " op " << op;
                 }
+            }
+        }
+        out.str("");
+    }
+}
+
+TEST_F(Properties, TransformsGeneratorsAndPicksKeepTheTableSound) {
+    const char* replicas[] = {"-1", "0", "0.0", "0.5", "3", "x"};
+    const char* lines[] = {"2 3 q\n", "3/2 2\n", "etP5 -etP8 b\n", "1 1 e\n", "0.5 2 r", "\n", "4 4 4 c\n"};
+    const char* picks[] = {"size < 4", "size > 2", "start < 1", "start 0.2 1.5", "endt > 1", "odd", "-c"};
+    for (int round = 0; round < 400; ++round) {
+        random_table();
+        for (int step = 0; step < 8; ++step) {
+            random_selection();
+            int before = partials;
+            long long points = total_points();
+            long long runs = static_cast<long long>(source_runs(3).size());
+            long long per_run = -1;  // new partials per source run; -1 where the table's shape must not change
+            int op = pick(0, 17);
+            switch (op) {
+                case 0: fade(pick(0, 1)); compute_amp_range(); recompute_all_phase(); break;
+                case 1: gain(real(-30, 30)); compute_amp_range(); break;
+                case 2: pitch(string2ratio(format("%f", real(0.2f, 4.5f)))); pitch_refresh(); break;
+                case 3: va_pitch(string2ratio(format("%f", real(0.2f, 4.5f)))); pitch_refresh(); break;
+                case 4: timesh(real(-1.5f, 1.5f)); recompute_all_phase(); break;
+                case 5:
+                    newscale(real(-3, 3), real(-2, 3), real(-2, 2));
+                    recompute_all_pitch();
+                    refresh_logfreq();
+                    time_refresh();
+                    break;
+                case 6: mirror3d(real(0, 6000)); pitch_refresh(); break;
+                case 7: mirror_pitch(real(0, 6000)); pitch_refresh(); break;
+                case 8: retro(); time_refresh(); break;
+                case 9: reverse(); time_refresh(); break;
+                case 10: replicate_selections(replicas[pick(0, 5)]); per_run = 1; break;
+                case 11: {
+                    int l = pick(0, 6);
+                    arbitrary_partials(lines[l]);
+                    per_run = std::vector<int>{2, 2, 2, 0, 2, 0, 1}[static_cast<std::size_t>(l)];
+                    break;
+                }
+                case 12:
+                    artificial_harmonics(pick(-1, 25), "aeopx"[pick(0, 4)], pick(-1, 40), "bcelqrz"[pick(0, 6)]);
+                    per_run = 0;  // refused or not: checked below by shape only
+                    break;
+                default:
+                    type(picks[pick(0, 6)]);
+                    ::pick();
+            }
+            ASSERT_STREQ(check_table(), "") << "round " << round << " op " << op;
+            if (per_run < 0) {
+                EXPECT_EQ(partials, before) << "round " << round << " op " << op;
+                EXPECT_EQ(total_points(), points) << "round " << round << " op " << op;
+            } else if (op == 12) {
+                EXPECT_EQ((partials - before) % std::max(runs, 1LL), 0) << "round " << round;
+            } else {
+                EXPECT_TRUE(partials == before || partials == before + runs * per_run) << "round " << round << " op " << op;
+            }
+            for (int i = before; i < partials; ++i) {
+                EXPECT_GE(npoints[i], 3);
+                EXPECT_EQ(peval[i].selected, 0);
             }
         }
         out.str("");

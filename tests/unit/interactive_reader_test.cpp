@@ -1,9 +1,11 @@
 // The interactive reader: the dialogues, the classification of numbers and the synthetic partials it builds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/startup.h"
 #include "formats/interactive_reader.h"
 #include "reader_test_support.h"
 
@@ -45,6 +47,36 @@ TEST_F(InteractiveTest, SubsonicValuesActAsRatios) {
     EXPECT_FLOAT_EQ(parray[0][0].freq, 100.0f);
     EXPECT_FLOAT_EQ(parray[1][0].freq, 200.0f);
     EXPECT_FLOAT_EQ(parray[2][0].freq, 300.0f);
+}
+
+// A lowest frequency of no more than 0 Hz is asked for again; one below 1 Hz is taken, and the evaluation keeps
+// the logarithmic axis finite over it.
+TEST_F(InteractiveTest, TheSubsonicQuestionIsAskedAgainUntilTheAnswerIsAboveZero) {
+    type("y\nf\nf\nf\nf\n1 10 -20 0\n0\n-3\n0.5\n");
+    ASSERT_EQ(read_interactive_file(tokenize_text("1 2 3")), 0) << said();
+    const std::string question = "Enter a desired lowest partial's frequency: ";
+    std::size_t asked = 0;
+    for (auto p = said().find(question); p != std::string::npos; p = said().find(question, p + 1)) ++asked;
+    EXPECT_EQ(asked, 3u);
+    ASSERT_EQ(partials, 3);
+    EXPECT_FLOAT_EQ(parray[2][0].freq, 1.5f);
+    evaluate_table();
+    EXPECT_FLOAT_EQ(minfreq, 0.5f);
+    EXPECT_NEAR(logmaxfreq, std::log2(3.0), 1e-5);
+    EXPECT_NEAR(parray[2][3].logfreq, 1.0f, 1e-6);
+    EXPECT_STREQ(check_table(), "");
+}
+
+// A breakpoint count announced from a short scaled duration may not fit it: the count kept is said too.
+TEST_F(InteractiveTest, APartialShorterThanItsPointsSaysHowManyItKeeps) {
+    type("y\nfad\nf\na\nd\nf\na\nd\n1 10 -20 0\n");
+    ASSERT_EQ(read_interactive_file(tokenize_text("100 0.5 1 200 0.5 0.05")), 0) << said();
+    EXPECT_TRUE(said_line("npoints[1] = 3"));
+    EXPECT_TRUE(said_line("npoints[1] = 1 within its scaled duration"));
+    ASSERT_EQ(partials, 2);
+    EXPECT_EQ(parray[0].size(), 11u);
+    EXPECT_EQ(parray[1].size(), 1u);
+    EXPECT_EQ(npoints[1], 1);
 }
 
 TEST_F(InteractiveTest, SlashThenYesEndsTheReading) {
@@ -122,6 +154,7 @@ TEST_F(InteractiveTest, DeclinedOrMeaninglessReadingsLeadToTheClosingDialogue) {
         {"too few points", "y\nf\nf\n0.2 10 -20 0\n", "Not enough points - min. 3 per partial"},
         {"typed amplitude out of range", "y\nf\nf\n1 10 3000 0\n",
          "Lumentrove> an amplitude of 3000 dB is out of range"},
+        {"level rising out of range", "y\nf\nf\n1 10 -20 -1e9\n", "Lumentrove> the answers give levels out of range"},
         {"too many points", "y\nf\nf\n1000000 1000000 -20 0\n",
          "Lumentrove> 10000001 points are more than the 10000000 a table may be built with"},
     };

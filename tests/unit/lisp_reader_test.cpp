@@ -1,5 +1,9 @@
 // Type detection from the opening words, and the LISP partial-list reader.
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "formats/detect.h"
 #include "formats/lisp_reader.h"
@@ -26,6 +30,11 @@ TEST_F(Detect, TypeCodesAndEchoes) {
         {"SDIF 1NVT { TableName HarmonicTracks; } SDFC 1HRM", 2, "SDIF\nSDIF\n1NVT\nHarmonicTracks;\nSDFC\n1HRM\nsuccess!\n"},
         {"SDIF 1NVT { TableName HarmonicTracks; } SDFC 1TRC", -1, "SDIF\nSDIF\n1NVT\nHarmonicTracks;\nSDFC\n1TRC\n"},
         {"SDIF SDFC 1FQ0 1 1 0.02", 3, "SDIF\nSDIF\n1FQ0\nsuccess!\n"},
+        // no name table, as the SDIF text tools write it: the first frame's signature decides
+        {"SDIF SDFC 1TRC 1 1 0", 1, "SDIF\nSDIF\n1TRC\nsuccess!\n"},
+        {"SDIF SDFC 1HRM 1 1 0", 2, "SDIF\nSDIF\n1HRM\nsuccess!\n"},
+        {"SDIF SDFC 1MRK 1 1 0", -1, "SDIF\nSDIF\n1MRK\n"},
+        {"SDIF 1TYP { 1MTD 1TRC } SDFC 1TRC", -1, "SDIF\nSDIF\n{\n"},
         {"SDIF 1NVT { TableName Chords; } SDFC 1MRK", 0, "SDIF\nSDIF\n1NVT\nChords;\nSDFC\n1MRK\nsuccess!\n"},
         {"SDIF 1NVT { Date today", -1, "SDIF\nSDIF\n1NVT\n"},  // ends before a table name
         {"hello world", -1, "hello\n"},
@@ -65,6 +74,23 @@ TEST(Tokens, WordsAndStaleReads) {
     EXPECT_TRUE(c.at_end());
     c.rewind();
     EXPECT_FALSE(c.skip(4));
+}
+
+TEST(Tokens, OnlyRegularFilesAreRead) {
+    const std::string dir = ::testing::TempDir() + "lumentrove-read-file";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string fifo = dir + "/fifo", plain = dir + "/plain.pt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(plain) << "( PARTIALS 0 )";
+    std::string text = "untouched";
+    // A device or a pipe would be read without end (a FIFO without a writer would not even open).
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir, dir + "/missing"})
+        EXPECT_FALSE(read_file(path, text)) << path;
+    EXPECT_EQ(text, "untouched");
+    ASSERT_TRUE(read_file(plain, text));
+    EXPECT_EQ(text, "( PARTIALS 0 )");
+    std::filesystem::remove_all(dir);
 }
 
 // Reads a LISP list from text; returns the reader's result.
@@ -120,6 +146,13 @@ TEST_F(Lisp, BlockCounts) {
             // numbers beyond what a float holds, or not numbers at all: corrupt, not infinity or NaN in the table
         {"( PARTIALS 1 ( POINTS 2 0 1e999 -10 0.1 100 -10 ) )", -1, 0},
         {"( PARTIALS 1 ( POINTS 2 0 100 nan 0.1 100 -10 ) )", -1, 0},
+        // beyond the other readers' bounds: a level above 400 dB (1e30 dB has an infinite linear amplitude),
+        // a time or a frequency beyond a file's magnitudes
+        {"( PARTIALS 1 ( POINTS 2 0 100 1e30 0.1 100 -10 ) )", -1, 0},
+        {"( PARTIALS 1 ( POINTS 2 0 100 -10 0.1 100 400.5 ) )", -1, 0},
+        {"( PARTIALS 1 ( POINTS 2 0 100 -10 2e9 100 -10 ) )", -1, 0},
+        {"( PARTIALS 1 ( POINTS 2 0 -3e9 -10 0.1 100 -10 ) )", -1, 0},
+        {"( PARTIALS 1 ( POINTS 2 0 100 400 0.1 100 -1e9 ) )", 0, 1},  // the bounds themselves load
         // a huge declared count does not allocate for it
         {"( PARTIALS 2000000000 ( POINTS 2 0 1 1 1 1 1 ) )", 0, 1},
     };

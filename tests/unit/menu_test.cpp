@@ -220,3 +220,196 @@ TEST_F(MenuExport, SelectedExportsNeedASelection) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MenuProcess : Menu {
+    void SetUp() override {
+        Menu::SetUp();
+        editing();
+    }
+    void select_partial(int p) {
+        for (auto& b : parray[p]) b.selected = 1;
+        peval[p].selected = 1;
+        selected = 1;
+    }
+};
+
+TEST_F(MenuProcess, RefusalsNameTheCommandAndRedrawOnlyForAnEmptySelection) {
+    struct Case {
+        int code;
+        const char* mode_refusal;  // outside selection mode
+        bool empty_redraws;        // with nothing selected
+    } cases[] = {
+        {kMenuFadeIn, "Invalid Selection Mode for: Fade In\n", true},
+        {kMenuFadeOut, "Invalid Selection Mode for: Fade Out\n", true},
+        {kMenuGain, "Invalid Selection Mode for: Gain Shift\n", true},
+        {kMenuPitch, "Invalid Selection Mode for: Pitch Shift\n", true},
+        {kMenuTime, "Invalid Selection Mode for: Time Shift\n", true},
+        {kMenuScale, "Invalid Selection Mode for: Scale\n", true},
+        {kMenuReplicate, nullptr, false},
+        {kMenuHarmonics, nullptr, false},
+        {kMenuArbitrary, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        flat = bps = 0;
+        if (c.mode_refusal) {
+            EXPECT_FALSE(run_menu_command(c.code, 0));
+            EXPECT_NE(printed().find(c.mode_refusal), std::string::npos) << c.code;
+        }
+        editing();
+        EXPECT_EQ(run_menu_command(c.code, 0), c.empty_redraws) << c.code;
+        std::string text = printed();
+        EXPECT_NE(text.find(c.empty_redraws ? "Lumentrove> nothing selected\n" : "nothing selected\n"),
+                  std::string::npos)
+            << c.code << text;
+    }
+    EXPECT_STREQ(check_table(), "");
+}
+
+TEST_F(MenuProcess, GainAndCancel) {
+    select_partial(1);
+    type("-c\n");
+    EXPECT_FALSE(run_menu_command(kMenuGain, 0));
+    EXPECT_NE(printed().find("Enter gain shift (dB):\n             Command cancelled\n"), std::string::npos);
+    EXPECT_FLOAT_EQ(parray[1][0].amp, -20);
+    type("-6\n");
+    EXPECT_TRUE(run_menu_command(kMenuGain, 0));
+    EXPECT_FLOAT_EQ(parray[1][0].amp, -26);
+    EXPECT_FLOAT_EQ(parray[0][0].amp, -20);
+    EXPECT_FLOAT_EQ(minamp, -26);
+}
+
+TEST_F(MenuProcess, PitchPlainVaryingAndCancelled) {
+    select_partial(0);
+    type("2\n");
+    EXPECT_TRUE(run_menu_command(kMenuPitch, 0));
+    EXPECT_FLOAT_EQ(parray[0][3].freq, 600);
+    EXPECT_FLOAT_EQ(maxfreq, 600);
+    type("v -c\n");
+    EXPECT_FALSE(run_menu_command(kMenuPitch, 0));
+    EXPECT_NE(printed().find("-c\nCommand cancelled\n"), std::string::npos);
+    type("v 2\n");
+    EXPECT_TRUE(run_menu_command(kMenuPitch, 0));
+    EXPECT_FLOAT_EQ(parray[0][0].freq, 600);   // a glide: the first point keeps its pitch
+    EXPECT_FLOAT_EQ(parray[0][5].freq, 1200);  // and the last reaches the factor
+}
+
+TEST_F(MenuProcess, MirrorZeroCancelsNegativeMirrorsPitch) {
+    for (auto& b : parray[2]) b.freq = 100;
+    recompute_all_pitch();
+    select_partial(1);  // 400 Hz, in a range of 100 to 400 Hz
+    type("0\n");
+    EXPECT_FALSE(run_menu_command(kMenuMirror, 0));
+    EXPECT_NE(printed().find(" 0 ->cancel\n             Command cancelled\n"), std::string::npos);
+    type("-200\n");
+    EXPECT_TRUE(run_menu_command(kMenuMirror, 0));
+    EXPECT_NEAR(parray[1][0].freq, 100, 0.01);
+    flat = bps = 0;
+    EXPECT_FALSE(run_menu_command(kMenuMirror, 0));
+    EXPECT_NE(printed().find("Invalid Selection Mode for: Mirror\n"), std::string::npos);
+}
+
+TEST_F(MenuProcess, RetroWithAnotherWordChangesNothingButRefreshes) {
+    select_partial(0);
+    parray[0][2].amp = -50;
+    type("x\n");
+    EXPECT_TRUE(run_menu_command(kMenuRetro, 0));
+    EXPECT_FLOAT_EQ(parray[0][2].amp, -50);
+    EXPECT_NE(printed().find("Retro: [@|*]\n\t@ = internal  retrogression\n\t* = selected group reversal\n\t"),
+              std::string::npos);
+    type("@\n");
+    EXPECT_TRUE(run_menu_command(kMenuRetro, 0));
+    EXPECT_FLOAT_EQ(parray[0][3].amp, -50);  // six points: index 2 mirrors to 3
+}
+
+TEST_F(MenuProcess, DialoguesEndCleanlyAtTheEndOfInput) {
+    select_partial(0);
+    for (int code : {kMenuGain, kMenuPitch, kMenuTime, kMenuScale, kMenuMirror, kMenuRetro, kMenuEnvelope,
+                     kMenuReplicate, kMenuHarmonics, kMenuArbitrary, kMenuExtend}) {
+        type("");
+        EXPECT_FALSE(run_menu_command(code, 0)) << code;
+    }
+    type("3 a\n");  // harmonics: the input ends after two of the four words
+    EXPECT_FALSE(run_menu_command(kMenuHarmonics, 0));
+    EXPECT_EQ(partials, 3);
+    parray[0][1].freq = 330;
+    parray[0][2].amp = -40;
+    for (const char* partial_answer : {"1\n", "1 2\n"}) {  // scale: the input ends before the compander
+        type(partial_answer);
+        EXPECT_FALSE(run_menu_command(kMenuScale, 0)) << partial_answer;
+        EXPECT_FLOAT_EQ(parray[0][1].freq, 330) << partial_answer;
+        EXPECT_FLOAT_EQ(parray[0][2].amp, -40) << partial_answer;
+    }
+    EXPECT_STREQ(check_table(), "");
+}
+
+TEST_F(MenuProcess, LongWordsAreCutAndOneLetterFieldsTakeTheFirst) {
+    select_partial(0);
+    type(std::string(400, '7') + "\n");
+    EXPECT_TRUE(run_menu_command(kMenuGain, 0));  // an absurd gain, but read safely
+    printed();
+    type("3 aaaa 1 rrrr\n");
+    EXPECT_TRUE(run_menu_command(kMenuHarmonics, 0));
+    EXPECT_EQ(partials, 6);  // three harmonics of the one selected run
+}
+
+// Whole-number fields take a number of any size safely: beyond the int range it is the nearest end of it.
+TEST_F(MenuProcess, CountsBeyondTheIntRangeAreRefusedByTheOperation) {
+    select_partial(0);
+    const struct {
+        int code;
+        const char* answer;
+        const char* refusal;
+    } cases[] = {
+        {kMenuHarmonics, "1e12 a 1 r\n", "Maximum of 511 new harmonics exceeded!\n"},
+        {kMenuHarmonics, "-1e12 a 1 r\n", "The number of harmonics must be at least 1\n"},
+        {kMenuHarmonics, "3 a 1e12 r\n", "Order and number of harmonics together may not exceed 1024\n"},
+        {kMenuHarmonics, "3 a nan r\n", "Order must be a non-zero positive integer\n"},
+        {kMenuExtend, "1e12\n", "At most 100000 new points can be added at once\n"},
+        {kMenuExtend, "-1e12\n", "The number of new points must be at least 1\n"},
+    };
+    pick(0, 5);
+    for (const auto& c : cases) {
+        type(c.answer);
+        run_menu_command(c.code, 0);
+        std::string text = printed();
+        EXPECT_NE(text.find(c.refusal), std::string::npos) << c.answer << text;
+        EXPECT_EQ(partials, 3) << c.answer;
+        EXPECT_EQ(npoints[0], 6) << c.answer;
+    }
+}
+
+TEST_F(MenuProcess, HarmonicsAsksOnALineOfItsOwn) {
+    select_partial(0);
+    type("1 a 1 c\n");
+    EXPECT_TRUE(run_menu_command(kMenuHarmonics, 0));
+    EXPECT_NE(printed().find("Generate artificial harmonics...\t Enter: <number>, <type>, <order>, <amp.decay>\n"
+                             "1 source candidates\n"),
+              std::string::npos);
+}
+
+TEST_F(MenuProcess, ArbitrarySkipsEmptyLinesAndEchoes) {
+    select_partial(0);
+    type("\n\n3/2 2\n");
+    EXPECT_TRUE(run_menu_command(kMenuArbitrary, 0));
+    std::string text = printed();
+    EXPECT_NE(text.find("\t3/2 2\n"), std::string::npos) << text;
+    EXPECT_EQ(partials, 5);
+    type("-c\n");
+    EXPECT_FALSE(run_menu_command(kMenuArbitrary, 0));
+    EXPECT_NE(printed().find("Command cancelled\n"), std::string::npos);
+}
+
+TEST_F(MenuProcess, PickNeedsSelectionModeAndRedraws) {
+    flat = bps = 0;
+    EXPECT_FALSE(run_menu_command(kMenuPick, 0));
+    EXPECT_EQ(printed(), "Switch to Editing Mode\n");
+    editing();
+    type("odd\n");
+    EXPECT_TRUE(run_menu_command(kMenuPick, 0));
+    EXPECT_EQ(parray[2][0].selected, 1);
+    EXPECT_EQ(parray[1][0].selected, 0);
+}
+
+}  // namespace

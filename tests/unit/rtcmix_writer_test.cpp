@@ -21,6 +21,9 @@ TEST(RtcmixParams, DefaultsAndLimits) {
         {"1.5 x 100 0", 1.5f, 1, 28500, 0.5f},  // reading stops at the first word that is not a number
         {"nan 2", 0, 1, 28500, 0.5f},
         {"3", 3, 1, 28500, 0.5f},
+        {"0.5 2x 100 0", 0.5f, 2, 28500, 0.5f},  // and where a number runs into other text
+        {"0.5,2 100", 0.5f, 1, 28500, 0.5f},
+        {"  1\t2   3 4 5", 1, 2, 3, 1},
     };
     for (const auto& c : cases) {
         ScoreParams p = parse_score_params(c.answer);

@@ -1,5 +1,6 @@
 // The scene builder: plot coordinates, contour colours, points and picks, axes and labels, staff, play cursors.
 #include <cmath>
+#include <limits>
 
 #include "scene_fixture.h"
 #include "view/scene.h"
@@ -168,6 +169,74 @@ TEST_F(SceneTest, TimeLabelsEveryFifthSecondTenthBySpan) {
     // Zooming in doubles the time scale: 31 s now shows every even second.
     zoom = 2;
     EXPECT_EQ(texts_of(build(), Item::time_labels)[0], " 2");
+}
+
+// Ticks and labels per second, kHz and 5 dB: up to the caps exactly as many as the range holds; past them, spaced
+// by a 1, 2 or 5 times a power of ten so that the count stays under the cap and still spans the axis.
+TEST_F(SceneTest, AxisTicksAndLabelsStayBoundedForAbsurdRanges) {
+    struct Case {
+        const char* name;
+        float end, top, quiet;  // end time (s), maxfreq (Hz), minamp (dB); the start is 0 s, 1 Hz and 0 dB
+        short log_axis;
+        double second_step, label_step, khz_step, db_ticks;  // 0: none drawn
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"at the caps", 20000, 5000, -100, 0, 1, 5, 1, 20},
+        {"just past the caps", 20001, 5000, -100, 0, 2, 10, 1, 20},
+        {"a 1e8 s analysis", 1e8f, 5000, -100, 0, 5000, 25000, 1, 20},
+        {"a gigahertz", 100, 1e9f, -100, 0, 1, 5, 100, 20},
+        {"a gigahertz, logarithmic", 100, 1e9f, -100, 1, 1, 5, 100, 20},
+        {"a billion decibels", 100, 5000, -1e9f, 0, 1, 5, 1, 20000},
+        {"an endless analysis", inf, 5000, -100, 0, 0, 0, 1, 20},
+    };
+    for (const Case& c : cases) {
+        reset_all_state();
+        append_partial({bp(0, 1, 0), bp(c.end, c.top, c.quiet)});
+        evaluate_ranges();
+        logpos = c.log_axis;
+        DrawList list = build();
+        const double len = c.end;
+        // Time axis: the axis line, then one tick per step; the last one within a step of the end.
+        auto time_ticks = verts_of(list, Item::time_axis);
+        ASSERT_GE(time_ticks.size(), 2u) << c.name;
+        const std::size_t seconds = (time_ticks.size() - 2) / 2;
+        EXPECT_LE(seconds, kMaxAxisTicks) << c.name;
+        if (c.second_step > 0) {
+            EXPECT_EQ(seconds, static_cast<std::size_t>(len / c.second_step)) << c.name;
+            EXPECT_FLOAT_EQ(time_ticks[2].x, static_cast<float>(c.second_step / len)) << c.name;
+            EXPECT_GT(time_ticks.back().x, 1 - c.second_step / len - 1e-6) << c.name;
+        } else {
+            EXPECT_EQ(seconds, 0u) << c.name;
+        }
+        // Time labels on the multiples of their step.
+        auto time_labels = texts_of(list, Item::time_labels);
+        EXPECT_LE(time_labels.size(), kMaxAxisLabels) << c.name;
+        if (c.label_step > 0) {
+            EXPECT_EQ(time_labels.size(), static_cast<std::size_t>(len / c.label_step)) << c.name;
+            EXPECT_EQ(time_labels[0], short_label("%2d", static_cast<int>(c.label_step))) << c.name;
+        } else {
+            EXPECT_TRUE(time_labels.empty()) << c.name;
+        }
+        // Frequency axis: the tenths go once they would pass the cap; the whole kHz stay, strided if need be.
+        auto freq_ticks = verts_of(list, Item::freq_axis);
+        EXPECT_LE(freq_ticks.size() / 2, kMaxAxisTicks) << c.name;
+        for (const auto& v : freq_ticks) EXPECT_TRUE(v.y >= 0 && v.y <= 1) << c.name;
+        if (c.khz_step > 1 && !c.log_axis) {  // after the axis line and the tick at 0 Hz
+            ASSERT_GE(freq_ticks.size(), 6u) << c.name;
+            EXPECT_FLOAT_EQ(freq_ticks[4].y, static_cast<float>(c.khz_step * 1000 / c.top)) << c.name;
+        }
+        auto freq_labels = texts_of(list, Item::freq_labels);
+        EXPECT_LE(freq_labels.size(), kMaxAxisLabels) << c.name;
+        EXPECT_FALSE(freq_labels.empty()) << c.name;
+        // Amplitude axis: the line, then the ticks, the last one at the quietest level.
+        auto amp_ticks = verts_of(list, Item::amp_axis);
+        EXPECT_EQ((amp_ticks.size() - 2) / 2, static_cast<std::size_t>(c.db_ticks)) << c.name;
+        EXPECT_NEAR(amp_ticks.back().z, c.quiet / 300.0f, std::fabs(c.quiet / 300.0f) * 1e-5) << c.name;
+        for (Item axis : {Item::time_axis, Item::freq_axis, Item::amp_axis})
+            for (const auto& v : verts_of(list, axis))
+                EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << c.name;
+    }
 }
 
 TEST_F(SceneTest, AmplitudeAxisOnlyInThreeDimensions) {

@@ -197,6 +197,24 @@ TEST_F(SdifTest, AFileEndingInAFrameHeaderKeepsTheRowsBeforeIt) {
     EXPECT_EQ(partials, 2);
 }
 
+// The SDIF text tools write no name table: such a file is known by its first frame and reads as one with a table.
+TEST_F(SdifTest, ARealTextWithoutANameTableIsKnownByItsFirstFrame) {
+    TokenStream ts;
+    ASSERT_TRUE(read_file(std::string(TEST_DATA_DIR) + "/lick5.sdif.txt", ts.text));
+    tokenize(ts);
+    ASSERT_EQ(detect_filetype(ts), kTypeSdifTrc);
+    EXPECT_EQ(printed(), "SDIF\nSDIF\n1TRC\nsuccess!\n");
+    ASSERT_EQ(read_sdif_tracks(ts, kTypeSdifTrc), 0) << said();
+    EXPECT_TRUE(said_line("Num. Partials: 81"));
+    ASSERT_EQ(partials, 81);
+    EXPECT_EQ(parray[0].size(), 181u);  // track 1 sounds in every frame
+    EXPECT_EQ(parray[80].size(), 7u);
+    EXPECT_FLOAT_EQ(parray[0][0].freq, 269.63f);
+    EXPECT_FLOAT_EQ(parray[80][0].freq, 21694.1f);
+    allocate_side_arrays();
+    EXPECT_STREQ(check_table(), "");
+}
+
 TEST_F(SdifTest, TheFundamentalBecomesOnePartial) {
     std::string file = "SDIF\n\nSDFC\n" + frame("1FQ0", "0.02", 1, "268.1 1", 2) + frame("1FQ0", "0.03", 0, "", 2) +
                        frame("1FQ0", "0.04", 2, "270.5 1 999 1", 2) + frame("1FQ0", "0.05", 1, "272", 1) +

@@ -148,6 +148,29 @@ TEST_F(SdifExport, ActiveFromFirstToBeforeLastBreakpoint) {
     }
 }
 
+// Frequency, level and phase are interpolated in floats at the frame time, as the breakpoints hold them.
+TEST_F(SdifExport, SamplesAreInterpolatedInFloats) {
+    make_table({{{0.1f, 440.1f, -10}, {0.7f, 523.3f, -20}}});
+    parray[0][1].phase = 3;
+    std::vector<Frame> fs = frames_of(run(0, 1, 0, "0.05"));
+    int differs_in_doubles = 0, rows = 0;
+    for (const Frame& f : fs) {
+        if (f.rows.empty()) continue;
+        ++rows;
+        const float t = static_cast<float>(f.time);
+        const float freq = linear_interpolation(t, 0.7f, 0.1f, 523.3f, 440.1f);
+        EXPECT_EQ(f.rows[0].freq, to_double(format("%f", freq))) << f.time_text;
+        EXPECT_EQ(f.rows[0].amp, to_double(format("%f", db2amp(linear_interpolation(t, 0.7f, 0.1f, -20, -10)) *
+                                                          static_cast<float>(live_gain))))
+            << f.time_text;
+        EXPECT_EQ(f.rows[0].phase, to_double(format("%f", linear_interpolation(t, 0.7f, 0.1f, 3, 0)))) << f.time_text;
+        const double in_doubles = (f.time - 0.1f) * (523.3f - 440.1f) / (0.7f - 0.1f) + 440.1f;
+        differs_in_doubles += format("%f", static_cast<float>(in_doubles)) != format("%f", freq);
+    }
+    EXPECT_EQ(rows, 12);
+    EXPECT_GT(differs_in_doubles, 0);  // the table tells the two ways apart
+}
+
 // Frequencies are made positive and limited (20000 Hz for all partials, 22050 Hz for the selection); in
 // selected mode a segment counts when one of its ends is selected, the other end at -100 dB.
 TEST_F(SdifExport, SelectedSegmentsAndLimits) {
@@ -189,7 +212,10 @@ TEST_F(SdifExport, CancelAndPartialLimit) {
     npoints.assign(partials + kSpareEntries, 2);
     allocate_side_arrays();
     std::vector<Frame> fs = frames_of(run(0, 1, 0, "0.25", "many"));
-    EXPECT_NE(printed().find("Lumentrove > only the first 2047 of 2050 partials are exported\n"), std::string::npos);
+    EXPECT_EQ(printed().rfind("\nLumentrove > Export all partials to SDIF file\n"
+                              "Lumentrove > only the first 2047 of 2050 partials are exported\nEnter file name: \n",
+                              0),
+              0u);
     EXPECT_EQ(numbOfCands, 2047);
     ASSERT_EQ(fs.size(), 4u);
     ASSERT_EQ(fs[0].rows.size(), 2047u);
@@ -233,14 +259,15 @@ TEST_F(SdifExport, RoundTripThroughTheReader) {
         const auto& src = before[i];
         std::vector<Breakpoint> want;
         for (long k = 0;; ++k) {
-            double t = start + k * step;
-            if (!(t < end)) break;
+            const double grid = start + k * step;
+            if (!(grid < end)) break;
+            const float t = static_cast<float>(grid);  // the partials are sampled at the frame time as a float
             if (!(src.front().time <= t && t < src.back().time)) continue;
             std::size_t j = 1;
             while (src[j].time <= t) ++j;
             double u = (t - src[j - 1].time) / (src[j].time - src[j - 1].time);
             Breakpoint b;
-            b.time = static_cast<float>(t);
+            b.time = t;
             b.freq = static_cast<float>(src[j - 1].freq + u * (src[j].freq - src[j - 1].freq));
             b.amp = static_cast<float>(src[j - 1].amp + u * (src[j].amp - src[j - 1].amp) + gain_db);
             want.push_back(b);

@@ -1,6 +1,7 @@
 // The partial table's conversions and recompute operations.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "test_support.h"
 
@@ -46,6 +47,35 @@ TEST_F(Table, PitchRangeTruncatesTheLowestFrequency) {
     refresh_logfreq();
     EXPECT_GT(parray[0][0].logfreq, 0);
     EXPECT_FLOAT_EQ(parray[1][1].logfreq, 1);
+}
+
+// Below 1 Hz the lowest frequency is kept exact, not truncated to 0 Hz (which made the log range infinite), and
+// a tiny one does not overflow the ratios; the log axis then runs from it to the highest frequency.
+TEST_F(Table, ALowestFrequencyBelowOneHertzKeepsTheLogAxisFinite) {
+    const struct {
+        float lowest, minfreq, fspan;
+    } cases[] = {
+        {27.5f, 27.0f, 880.0f / 27.0f},  // from 1 Hz up: whole hertz, as before
+        {1.5f, 1.0f, 880.0f},
+        {0.5f, 0.5f, 1760.0f},
+        {1e-37f, 1e-37f, std::numeric_limits<float>::max()},  // the ratio saturates
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        make_table({{{0, c.lowest, -10}, {1, 440, -10}}, {{0, 880, -10}, {1, 880, -10}}});
+        minfreq = c.lowest;
+        maxfreq = 880;
+        ASSERT_EQ(global_parameters(), 0);
+        EXPECT_TRUE(std::isfinite(logmaxfreq) && std::isfinite(fspan)) << c.lowest;
+        recompute_all_pitch();
+        refresh_logfreq();
+        EXPECT_FLOAT_EQ(minfreq, c.minfreq) << c.lowest;
+        EXPECT_FLOAT_EQ(fspan, c.fspan) << c.lowest;
+        EXPECT_NEAR(logmaxfreq, std::log2(880.0 / c.minfreq), 1e-4) << c.lowest;
+        EXPECT_NEAR(parray[0][0].logfreq, std::log2(c.lowest / c.minfreq) / logmaxfreq, 1e-6) << c.lowest;
+        EXPECT_NEAR(parray[1][0].logfreq, 1.0f, 1e-6) << c.lowest;
+        EXPECT_STREQ(check_table(), "") << c.lowest;
+    }
 }
 
 TEST_F(Table, OneFrequencyGivesLogFrequencyZeroNotNaN) {
