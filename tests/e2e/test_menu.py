@@ -195,7 +195,6 @@ def test_select_export_remove_view_title_and_quit_through_the_menu(run_app, disp
 
 
 PROMPT = "\x1b[31mLumentrove> \x1b[0m"  # the preamble's red prompt marker
-PROCESS_PENDING = pytest.mark.skip(reason="the Process menu's commands are not wired to the menu yet")
 SOUND_PENDING = pytest.mark.skip(reason="the Synth and Play menus' commands are not wired to the menu yet")
 
 # Refusals as a user meets them, from a start in the perspective view with nothing selected: each entry, the
@@ -240,7 +239,7 @@ REFUSALS = {
 
 @pytest.mark.parametrize("group", [
     "edit",
-    pytest.param("process", marks=PROCESS_PENDING),
+    "process",
     pytest.param("sound", marks=SOUND_PENDING),
 ])
 def test_refusals_name_the_command_and_print_nothing_else(run_app, display, workdir, group):
@@ -254,6 +253,68 @@ def test_refusals_name_the_command_and_print_nothing_else(run_app, display, work
     say(child, "Lumentrove > done\n")
     _, parts = spear_text(os.path.join(workdir, "after.txt"))
     assert len(parts) == 82
+    quit_with_status_0(pop, child)
+
+
+MIRROR = ("Process: Mirror...\t Lumentrove > Enter mirror freq:\n             >0 ->freq. mirror, <0 ->pitch mirror\n"
+          "              0 ->cancel\n             ")
+RETRO = "Process: Retrogression \t Retro: [@|*]\n\t@ = internal  retrogression\n\t* = selected group reversal\n\t"
+ARBITRARY = "\nGenerate arbitrary partials...\t "
+
+# Dialogues that end without a change, in the flat view with breakpoints: the entry, what the program prints, the
+# answer typed (echoed by the terminal) and what it prints then. Silent ends show as nothing before the next row.
+UNCHANGED = [
+    # Nothing selected yet.
+    (("Process", "Shift", "Gain..."), PROMPT + "Process: Shift:\tGain\t Lumentrove> nothing selected\n", None, ""),
+    (("Process", "Fade", "In"), "Process: Fade: In\t Lumentrove> nothing selected\n", None, ""),
+    (("Edit", "Merge"), "Edit:  Merge\t Lumentrove> nothing selected\n", None, ""),
+    (("Edit", "Remove"), "Edit:  Remove\t Unacceptable Selection for: Remove\n", None, ""),
+    (("Edit", "Split"), "Edit:  Split\t Unacceptable Selection for: Split\n", None, ""),
+    (("Edit", "Join"), "Edit:  Join\t \t ", None, ""),
+    (("Edit", "Extend..."), PROMPT + "Edit:  Extend...\t ", None, ""),
+    (("Edit", "Generate", "Replicate..."), PROMPT + "Replicate selected partials...\t nothing selected\n", None, ""),
+    (("Edit", "Generate", "Harmonics..."), PROMPT + "Generate artificial harmonics...\t nothing selected\n", None, ""),
+    (("Edit", "Generate", "Arbitrary..."), PROMPT + ARBITRARY + "nothing selected\n", None, ""),
+    (("Edit", "Select ", "All "), "Select: All\t Select All\n", None, ""),
+    # Everything selected: answers that cancel or change nothing.
+    (("Process", "Mirror..."), PROMPT + MIRROR, "0", "Command cancelled\n"),
+    (("Process", "Shift", "Pitch..."), PROMPT + "Process: Shift:  Pitch\t Lumentrove > Enter pitch shift factor:\n"
+     "             ", "v\n-c", "-c\nCommand cancelled\n"),
+    (("Process", "Shift", "Time..."), PROMPT + "Process: Shift: Time\tLumentrove > Enter time shift value:\n"
+     "             ", "-c", "Command cancelled\n"),
+    (("Process", "Scale..."), PROMPT + "Process: Scale...  Arguments: time-stretch freq.exponent gain-compand\n"
+     "Arguments: ", "-c", "Command cancelled\n"),
+    (("Process", "Retro..."), PROMPT + RETRO, "x", ""),
+    (("Process", "Envelope..."), PROMPT + "Enter SDIF Spectral Envelope file name:\nlumentrove> ", "-c",
+     "operation cancelled\n"),
+    (("Process", "Envelope..."), PROMPT + "Enter SDIF Spectral Envelope file name:\nlumentrove> ", "none.sdif",
+     'none.sdif\nCan\'t open file "none.sdif"\nNot implemented yet...\n'),
+    (("Edit", "Generate", "Replicate..."), PROMPT + "Replicate selected partials...\t Enter: <destination_time> "
+     "(-1 = @end)\n\t", "-c", "Command cancelled\n"),
+    (("Edit", "Generate", "Harmonics..."), PROMPT + "Generate artificial harmonics...\t Enter: <number>, <type>, "
+     "<order>, <amp.decay>\n", "-c", "Command cancelled\n"),
+    (("Edit", "Generate", "Arbitrary..."), PROMPT + ARBITRARY + "Enter: <freq_mult1> <freq_mult2> ...[c|r|q|e|b]\n\t",
+     "\n-c", "Command cancelled\n"),
+    (("Export", "SPEAR", "All..."), PROMPT + "Export: SPEAR -all partials\t Lumentrove > Export all partials to SPEAR "
+     "file\nEnter file name: \n" + " " * 17, "-c", "Command cancelled\n"),
+]
+
+
+def test_dialogues_that_cancel_or_refuse_leave_the_table_as_it_was(run_app, display, workdir):
+    child, win, pop, _ = start(run_app, display, workdir, "bell.txt", "-fb")
+    export_spear_all(pop, child, "before.txt")
+    say(child, "Lumentrove > done\n")
+    for path, words, answer, then in UNCHANGED:
+        pop.choose(*path)
+        child.expect_exact(words.replace("\n", "\r\n"))
+        assert child.before == "", (path, child.before)
+        if answer is not None:
+            child.send(answer + "\n")
+            child.expect_exact((answer + "\n" + then).replace("\n", "\r\n"))
+            assert child.before == "", (path, child.before)
+    export_spear_all(pop, child, "after.txt")
+    say(child, "Lumentrove > done\n")
+    assert open(os.path.join(workdir, "after.txt")).read() == open(os.path.join(workdir, "before.txt")).read()
     quit_with_status_0(pop, child)
 
 
@@ -327,7 +388,6 @@ def changed_strip(win, before, timeout=15):
             return now
 
 
-@PROCESS_PENDING
 def test_gain_shift_lowers_every_level_and_the_information_line_maximum(run_app, display, workdir, bell):
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
     select_everything(pop, child)
@@ -335,12 +395,13 @@ def test_gain_shift_lowers_every_level_and_the_information_line_maximum(run_app,
     gain = ("Process", "Shift", "Gain...")
     dialogue = PROMPT + "Process: Shift:\tGain\t Lumentrove > Enter gain shift (dB):\n             "
 
+    # A line typed ahead of the first dialogue is dropped: the answer is the word typed after the prompt.
+    child.send("-9\n")
     pop.choose(*gain)
     say(child, dialogue)
     child.send("-c\n")
     say(child, "Command cancelled\n")
-    # A line typed ahead of the command is dropped: the answer is the word typed after the prompt.
-    child.send("-9\n")
+    assert info_strip(win.settle(), win) == before
     pop.choose(*gain)
     say(child, dialogue)
     child.send("-6\n")
