@@ -23,3 +23,4 @@ std::span<const MenuBinding> edit_menu_commands();  // Split, Join, Remove, Exte
 std::span<const MenuBinding> export_menu_commands();  // Partials, Cmix, SPEAR and SDIF exports
 std::span<const MenuBinding> process_menu_commands();  // fades, shifts, scale, mirror, retro, envelope
 std::span<const MenuBinding> generate_menu_commands();  // replicate, harmonics, arbitrary, Pick...
+std::span<const MenuBinding> sound_menu_commands();  // Synth and Play

@@ -11,9 +11,9 @@
 
 namespace {
 
-std::array<std::span<const MenuBinding>, 5> menu_tables() {
+std::array<std::span<const MenuBinding>, 6> menu_tables() {
     return {view_menu_commands(),    edit_menu_commands(),     export_menu_commands(),
-            process_menu_commands(), generate_menu_commands()};
+            process_menu_commands(), generate_menu_commands(), sound_menu_commands()};
 }
 
 }  // namespace

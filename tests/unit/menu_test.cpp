@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/audio_state.h"
 #include "core/sysinfo.h"
+#include "input/key_table.h"
 #include "edit_fixture.h"
 #include "input/menu.h"
 #include "input/menu_state.h"
@@ -410,6 +412,60 @@ TEST_F(MenuProcess, PickNeedsSelectionModeAndRedraws) {
     EXPECT_TRUE(run_menu_command(kMenuPick, 0));
     EXPECT_EQ(parray[2][0].selected, 1);
     EXPECT_EQ(parray[1][0].selected, 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct MenuSound : MenuExport {
+    void SetUp() override {
+        MenuExport::SetUp();
+        reset_audio_state();
+        editing();
+    }
+};
+
+TEST_F(MenuSound, SelectedRendersNeedASweepSelection) {
+    for (auto& b : parray[0]) b.selected = 1;
+    selected = 1;  // selected by other means than a sweep
+    EXPECT_FALSE(run_menu_command(kMenuSynthSelected, 0));
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Synth\n");
+    EXPECT_FALSE(run_menu_command(kMenuPlaySelected, 0));
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Play Selected\n");
+}
+
+TEST_F(MenuSound, SynthAllWritesTheNamedAiffAndTheModifiersChooseTheDebugRenderer) {
+    struct Case {
+        int mods;
+        const char* name;
+        const char* header;
+        bool float_file_kept;
+    } cases[] = {
+        {0, "plain", "Synthesize AIFF audio file from all partials: ", false},
+        {kShiftMod, "shift", "Synthesize AIFF file all parts. debug w. fp file: ", true},
+        {kCtrlMod, "ctrl", "Synthesize AIFF file all parts. debug mode: ", true},
+    };
+    for (const Case& c : cases) {
+        type(dir + "/" + c.name + "\n");
+        EXPECT_FALSE(run_menu_command(kMenuSynthAll, c.mods));  // no redraw
+        std::string text = printed();
+        EXPECT_NE(text.find(std::string("Synth: All... ") + c.header + "Enter the audio file name (no extension): "),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(std::filesystem::exists(dir + "/" + c.name + ".AIFF")) << c.name;
+        EXPECT_EQ(std::filesystem::exists(dir + "/" + c.name + ".fp"), c.float_file_kept) << c.name;
+    }
+}
+
+TEST_F(MenuSound, AnEmptyNameTakesTheAnalysisNameAndDashCCancels) {
+    afname = dir + "/analysis";
+    type("\n");
+    run_menu_command(kMenuSynthAll, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/analysis.AIFF"));
+    type("-c\n");
+    run_menu_command(kMenuSynthAll, 0);
+    EXPECT_NE(printed().find("Command cancelled\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The offline oscillator: the segments a partial sounds, and two renderers of them into a buffer (the fast one
+// the render threads use, and the plain per-sample reference with one sinf per sample).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/table.h"
+
+// A stretch of one partial between two breakpoints: samples s..e-1. Before each sample the amplitude and the
+// frequency move by their steps and the phase by the frequency times 2 pi / R.
+struct OscSegment {
+    std::int64_t s = 0;      // first sample
+    std::int64_t e = 0;      // one past the last sample (> s)
+    float a = 0;             // linear amplitude before the first sample
+    float astep = 0;         // per sample
+    float f = 0;             // Hz before the first sample
+    float fstep = 0;         // Hz per sample
+    bool start_run = false;  // the phase starts afresh at `phase` (a partial's or a selected run's start)
+    float phase = 0;         // radians
+};
+
+// trunc(v) as a sample index, clamped far inside the 64-bit range; NaN gives 0.
+std::int64_t sample_index(double v);
+
+// Frequency slope of segment j in Hz per second: ((f1 - f0) + (phase1 - phase0) / 2 pi) / (t1 - t0), in
+// single precision.
+float tanfreq(const Breakpoint* b, int j);
+
+// Walks the segments of one partial that have samples below `limit`: every segment, or (selected_only) the runs
+// of selected breakpoints, fading in from silence where a run follows an unselected breakpoint and out to
+// silence where one precedes it. The partial stops at its last breakpoint's sample or at `limit`.
+class SegmentCursor {
+public:
+    SegmentCursor() = default;
+    SegmentCursor(const std::vector<Breakpoint>& bps, bool selected_only, double rate, std::int64_t limit);
+    // The next segment with samples; false at the end of the partial.
+    bool next(OscSegment& seg);
+
+private:
+    bool sel(int j) const { return b_[j].selected == 1; }
+    const Breakpoint* b_ = nullptr;
+    int n_ = 0;
+    int j_ = 0;             // next breakpoint to look at
+    bool selected_only_ = false;
+    bool in_run_ = false;   // selected only: j_ continues a run
+    bool fade_in_ = false;  // selected only: the next segment fades in from silence
+    bool restart_ = false;  // the next segment starts the phase afresh
+    float phase_ = 0;
+    double R_ = 0;
+    float Rf_ = 0;
+    std::int64_t end_ = 0;  // no sample at or after this index
+};
+
+// Adds partials first, first + stride, ... below `count` of `table` into buf[0 .. limit), evaluating several
+// partials at once and their sines with fast_sinf. A partial of fewer than two breakpoints adds nothing.
+void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
+                     bool selected_only, double rate, float* buf, std::int64_t limit);
+// The same, one partial and one sample at a time with sinf: the reference the fast path is measured against.
+void render_partials_scalar(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
+                            bool selected_only, double rate, float* buf, std::int64_t limit);

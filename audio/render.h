@@ -1,0 +1,51 @@
+// Offline additive synthesis: all partials or the selected runs, on one worker thread per processor, into the
+// render buffer, then played or written to sound files; and the single-threaded debug renderer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/table.h"
+
+// What a render does with its result.
+constexpr std::int16_t kRenderPlay = 900;       // start the float-buffer player
+constexpr std::int16_t kRenderAiff = 88;        // write the AIFF file
+constexpr std::int16_t kRenderAiffFloat = 881;  // write the raw float file and the AIFF file
+constexpr std::int16_t kRenderKeep = 8;         // render only (the debug renderer: float file kept, and AIFF)
+constexpr std::int16_t kRenderFloat = 80;       // render only (the debug renderer: float file only)
+
+// The thread argument: thread index t of T threads.
+struct ThreadArg {
+    std::int32_t t = 0;
+    std::int32_t T = 1;
+};
+
+// Worker threads of a render; 0 (the default) means one per available processor.
+extern int render_thread_count;
+// Starts the float-buffer player on the render buffer (frames, start time in s); installed by the player.
+// Without one, mode 900 only renders.
+extern void (*play_render)(std::int64_t frames, float start);
+
+// Renders all partials (mode as above; `name` is the output path without extension, grown by ".AIFF" when an
+// AIFF file is written, and may be null for mode 900). Prints its lines; when the buffers cannot be had it says
+// so and renders nothing.
+void synsumWT(std::int16_t mode, std::string* name);
+// The same for the runs of selected breakpoints, fading in and out where a run borders unselected ones.
+void synssumWT(std::int16_t mode, std::string* name);
+// The thread bodies: render partials t, t + T, ... into the thread's own buffer.
+void synWT(const ThreadArg* arg);
+void synsWT(const ThreadArg* arg);
+
+// Frequency slope of segment j of partial p (Hz per second), the phase difference counted in cycles.
+float find_tanfreq(int p, int j);
+// Amplitude slopes of the debug renderer, linear amplitude per second.
+float lin_tanamp(int p, int j);      // from breakpoint j to j + 1
+float lins_tanamp(int p, int j);     // from silence to breakpoint j + 1
+float linh_tanamp(int p, int j);     // from breakpoint j to silence
+float lin_bug_tanamp(int p, int j);  // from breakpoint j to j + 2
+
+// The debug renderer: one thread, the raw float file first, then (by mode) the AIFF file converted from it.
+// Leaves no render buffer behind.
+void synth33(float start, std::int16_t mode, std::string* name, const std::vector<std::vector<Breakpoint>>& table,
+             const std::vector<std::int32_t>& counts, int ignored, int count, std::int16_t selected_only);

@@ -1,0 +1,104 @@
+// The offline renderer on 1,000 partials of 10 s with a breakpoint every 10 ms at 44.1 kHz: the render threads'
+// oscillator on one core against the plain per-sample reference (one sinf per sample) in the same run, and the
+// whole render on 1, 2, 4, ... threads. Counters: oscillator-samples per second (per thread for the one-core
+// cases). The ratios printed at the end are times: the one-core oscillator at 0.25x renders four times as fast
+// as the reference.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "audio/audio_state.h"
+#include "audio/oscillator.h"
+#include "audio/render.h"
+#include "core/console.h"
+#include "core/settings.h"
+#include "core/sysinfo.h"
+#include "core/table.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+constexpr int kPartials = 1000;
+constexpr float kSeconds = 10;
+constexpr float kStep = 0.01f;
+constexpr double kRate = 44100;
+
+std::istringstream quiet_in;
+std::ostringstream quiet_out;
+
+void build_table() {
+    if (partials == kPartials) return;
+    con.bind(quiet_in, quiet_out);
+    reset_table();
+    reset_settings();
+    reset_audio_state();
+    R = kRate;
+    int points = static_cast<int>(kSeconds / kStep) + 1;
+    for (int i = 0; i < kPartials; ++i) {
+        std::vector<Breakpoint> p(static_cast<std::size_t>(points));
+        for (int j = 0; j < points; ++j) {
+            auto& b = p[static_cast<std::size_t>(j)];
+            b.time = kStep * static_cast<float>(j);
+            b.freq = 60.0f * static_cast<float>(i % 300 + 1) * (1.0f + 0.01f * std::sin(0.05f * static_cast<float>(j)));
+            b.amp = -20.0f - static_cast<float>(i % 40) - 3.0f * std::sin(0.03f * static_cast<float>(j + i));
+        }
+        continue_phases(p);
+        append_partial(std::move(p));
+    }
+    allocate_side_arrays();
+    recompute_times();
+}
+
+std::int64_t buffer_length() { return static_cast<std::int64_t>(std::trunc(static_cast<float>(kRate) * sndlen)); }
+
+void count_samples(benchmark::State& state, std::int64_t per_iteration) {
+    state.counters["osc_samples/s"] =
+        benchmark::Counter(static_cast<double>(per_iteration) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+// A tenth of the partials on one core, through the reference and through the render threads' oscillator.
+void one_core(benchmark::State& state, bool fast) {
+    build_table();
+    std::int64_t N = buffer_length();
+    std::vector<float> buf(static_cast<std::size_t>(N));
+    for (auto _ : state) {
+        std::fill(buf.begin(), buf.end(), 0.0f);
+        if (fast)
+            render_partials(parray, partials, 0, 10, false, R, buf.data(), N);
+        else
+            render_partials_scalar(parray, partials, 0, 10, false, R, buf.data(), N);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    count_samples(state, N * (kPartials / 10));
+}
+
+void BM_ScalarReference_OneCore(benchmark::State& state) { one_core(state, false); }
+BENCHMARK(BM_ScalarReference_OneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FastOscillator_OneCore(benchmark::State& state) { one_core(state, true); }
+BENCHMARK(BM_FastOscillator_OneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole render (threads, mix, normalisation) of all 1,000 partials on the given number of threads.
+void BM_RenderAll_Threads(benchmark::State& state) {
+    build_table();
+    render_thread_count = static_cast<int>(state.range(0));
+    for (auto _ : state) synsumWT(kRenderKeep, nullptr);
+    render_thread_count = 0;
+    count_samples(state, buffer_length() * kPartials);
+    state.counters["threads"] = static_cast<double>(state.range(0));
+}
+
+void thread_counts(benchmark::internal::Benchmark* b) {
+    int cores = getCPUnum();
+    for (int t = 1; t < cores; t *= 2) b->Arg(t);
+    b->Arg(cores);
+}
+BENCHMARK(BM_RenderAll_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+RATIO_BENCHMARK_MAIN("BM_ScalarReference_OneCore/real_time")

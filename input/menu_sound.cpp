@@ -1,0 +1,86 @@
+// Menu commands of the Synth and Play menus: renders to sound files and through the float-buffer player.
+#include "audio/render.h"
+#include "core/console.h"
+#include "core/selection_state.h"
+#include "core/table.h"
+#include "input/dialogue.h"
+#include "input/key_table.h"
+#include "input/menu.h"
+#include "input/menu_commands.h"
+#include "input/menu_state.h"
+
+namespace {
+
+// Shift keeps the raw float file beside the AIFF file of the debug renderer; Ctrl takes the debug renderer with
+// the mode given for it.
+bool synth_all(const MenuContext& c) {
+    preamble();
+    con.print("Synth: All... ");
+    if (c.mods == kShiftMod) {
+        con.print("Synthesize AIFF file all parts. debug w. fp file: ");
+        if (!file_name_dialogue(sndfname)) return false;
+        synth33(sndstart, kRenderKeep, &sndfname, parray, npoints, 0, partials, 0);
+    } else if (c.mods == kCtrlMod) {
+        con.print("Synthesize AIFF file all parts. debug mode: ");
+        if (!file_name_dialogue(sndfname)) return false;
+        synth33(sndstart, kRenderAiffFloat, &sndfname, parray, npoints, 0, partials, 0);
+    } else {
+        con.print("Synthesize AIFF audio file from all partials: ");
+        if (!file_name_dialogue(sndfname)) return false;
+        menu_state.param = kRenderAiff;
+        synsumWT(kRenderAiff, &sndfname);
+    }
+    return false;
+}
+
+bool synth_selected(const MenuContext& c) {
+    if (!sweepSelect) {
+        con.line("Invalid Selection Mode for: Synth");
+        return false;
+    }
+    con.print("Synth: Selected...\t ");
+    if (c.mods == kShiftMod) {
+        con.print("Synthesize AIFF file select parts. debug mode\npreserving floating point file: ");
+        if (!file_name_dialogue(sndfname)) return false;
+        synth33(sndstart, kRenderKeep, &sndfname, parray, npoints, 0, partials, 1);
+    } else if (c.mods == kCtrlMod) {
+        con.print("Synthesize AIFF file select parts. debug mode: ");
+        if (!file_name_dialogue(sndfname)) return false;
+        synth33(sndstart, kRenderAiff, &sndfname, parray, npoints, 0, partials, 1);
+    } else {
+        con.print("Synthesize AIFF audio file from select partials: ");
+        if (!file_name_dialogue(sndfname)) return false;
+        menu_state.param = kRenderAiff;
+        synssumWT(kRenderAiff, &sndfname);
+    }
+    return false;
+}
+
+bool play_all(const MenuContext&) {
+    con.print("Play All Partials ");
+    menu_state.param = kRenderPlay;
+    synsumWT(kRenderPlay, nullptr);
+    return true;
+}
+
+bool play_selected(const MenuContext&) {
+    if (!sweepSelect) {
+        con.line("Invalid Selection Mode for: Play Selected");
+        return false;
+    }
+    con.print("Play select partials: ");
+    menu_state.param = kRenderPlay;
+    synssumWT(kRenderPlay, nullptr);
+    return true;
+}
+
+constexpr MenuBinding kSoundCommands[] = {
+    {kMenuSynthAll, synth_all},
+    {kMenuSynthSelected, synth_selected},
+    {kMenuPlayAll, play_all},
+    {kMenuPlaySelected, play_selected},
+};
+
+}  // namespace
+
+std::span<const MenuBinding> sound_menu_commands() { return kSoundCommands; }
