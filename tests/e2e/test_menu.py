@@ -24,6 +24,9 @@ def f32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
 
 
+PROMPT = "\x1b[31mLumentrove> \x1b[0m"  # the preamble's red prompt marker
+
+
 def say(child, *texts, timeout=30):
     """Expects each text on the console in turn, written with plain line ends."""
     for text in texts:
@@ -134,9 +137,92 @@ def removal_survivor(n):
     return left[0]
 
 
-def test_select_export_remove_view_title_and_quit_through_the_menu(run_app, display, workdir, bell):
+def lisp_levels(path):
+    """Every amplitude (dB) of a LISP partial list, per partial."""
+    parts = []
+    for line in open(path):
+        words = line.split()
+        if words[:2] == ["(", "POINTS"]:
+            parts.append([])
+        elif len(words) == 3 and parts:
+            parts[-1].append(float(words[2]))
+    return parts
+
+
+def quieter_copy(workdir, name, db):
+    """The bell's SPEAR text with every amplitude lowered by db decibels, written to the work folder."""
+    lines = open(data("bell.txt")).read().split("\n")
+    out = lines[:4]
+    for k in range(4, len(lines), 2):
+        out.append(lines[k])
+        if k + 1 < len(lines):
+            v = lines[k + 1].split()
+            for j in range(2, len(v), 3):
+                v[j] = "%f" % (float(v[j]) * 10 ** (db / 20))
+            out.append(" ".join(v))
+    with open(os.path.join(workdir, name), "w") as f:
+        f.write("\n".join(out))
+
+
+def changed_strip(win, before, timeout=15):
+    deadline = time.time() + timeout
+    while True:
+        now = info_strip(win.settle(), win)
+        if now != before or time.time() > deadline:
+            return now
+
+
+def sound_frames(bell):
+    """The length in samples of a render of the bell at the JACK server's 44.1 kHz."""
+    return int(f32(f32(44100.0) * f32(max(p[-1][0] for p in bell["table"]))))
+
+
+def sox_info(path):
+    out = subprocess.run(["sox", "--i", path], capture_output=True, text=True, check=True).stdout
+    info = dict(re.findall(r"^(\w[\w ]*?)\s*: (.*)$", out, re.M))
+    samples = int(re.search(r"= (\d+) samples", info["Duration"]).group(1))
+    return int(info["Sample Rate"]), int(info["Channels"]), info["Precision"], samples
+
+
+def sox_peak(path):
+    out = subprocess.run(["sox", path, "-n", "stat"], capture_output=True, text=True, check=True).stderr
+    high = float(re.search(r"Maximum amplitude:\s*(\S+)", out).group(1))
+    low = float(re.search(r"Minimum amplitude:\s*(\S+)", out).group(1))
+    return max(high, -low)
+
+
+def test_select_gain_export_synth_remove_view_title_and_quit_through_the_menu(run_app, display, workdir, bell):
     child, win, pop, text = start(run_app, display, workdir, "bell.txt")
     select_everything(pop, child)
+    before = info_strip(win.settle(), win)
+
+    # Process > Shift > Gain...: a line typed ahead of the dialogue is dropped, "-c" cancels, "-6" lowers the
+    # levels and the information line's maximum.
+    gain = ("Process", "Shift", "Gain...")
+    dialogue = PROMPT + "Process: Shift:\tGain\t Lumentrove > Enter gain shift (dB):\n             "
+    child.send("-9\n")
+    pop.choose(*gain)
+    say(child, dialogue)
+    child.send("-c\n")
+    say(child, "Command cancelled\n")
+    assert info_strip(win.settle(), win) == before
+    pop.choose(*gain)
+    say(child, dialogue)
+    child.send("-6\n")
+    gained = changed_strip(win, before)
+    assert gained != before
+
+    # Every level is 6 dB lower, as the partial list written now shows; the window title names the list.
+    pop.choose("Export", "Partials", "All...")
+    say(child, PROMPT + "Export: Partials: All... Export All\n", "Enter file name (w/o extension): ")
+    child.send("gained\n")
+    say(child, "Exporting 82 partials to: gained.pt\n", "\tdone\n")
+    assert wait_for_window(display, "^Lumentrove: gained.pt$")
+    levels = lisp_levels(os.path.join(workdir, "gained.pt"))
+    assert [len(p) for p in levels] == [len(p) for p in bell["table"]]
+    for got, want in zip(levels, bell["table"]):
+        for a, (_, _, a0) in zip(got, want):
+            assert abs(a - (a0 - 6)) <= 0.0011
 
     # Export > SPEAR > All... writes every partial, the loudest breakpoint as 1; the program reads it back.
     export_spear_all(pop, child, "all.txt")
@@ -156,10 +242,20 @@ def test_select_export_remove_view_title_and_quit_through_the_menu(run_app, disp
             # Levels relative to the loudest, through three decimals of linear amplitude.
             lin, lin0 = 10 ** (a / 20) if a > -140 else 0, 10 ** ((a0 - bell["maxamp"]) / 20)
             assert abs(lin - lin0) <= 0.0011, (t, f, a, a0)
-
     # An export never overwrites a file.
     export_spear_all(pop, child, "all.txt")
     say(child, "File all.txt exists\n")
+
+    # Synth > All... renders the partials into a mono 16-bit AIFF file of the sound's length, peaking at 0.7.
+    end = f32(max(p[-1][0] for p in bell["table"]))
+    pop.choose("Synth", "All...")
+    say(child, PROMPT + "Synth: All... Synthesize AIFF audio file from all partials: ",
+        "Enter the audio file name (no extension): ")
+    child.send("tone\n")
+    say(child, "partials: 82, %f s\n" % end, "//Opening file\t\t  \"tone.AIFF\"\n", "//\ts_DONE!", timeout=120)
+    tone = os.path.join(workdir, "tone.AIFF")
+    assert sox_info(tone) == (44100, 1, "16-bit", sound_frames(bell))
+    assert sox_peak(tone) == pytest.approx(22936 / 32768, abs=1e-5)
 
     # Edit > Remove with every breakpoint selected takes out all partials but one; the levels are measured anew.
     choose(pop, child, ("Edit", "Remove"), "Edit:  Remove\t ", "Removing multiple selections: \n",
@@ -193,9 +289,13 @@ def test_select_export_remove_view_title_and_quit_through_the_menu(run_app, disp
 
     quit_with_status_0(pop, child)
 
+    # The information line after the gain read as it does for the same bell recorded 6 dB lower.
+    quieter_copy(workdir, "quieter.txt", -6)
+    child, win, pop, text = start(run_app, display, workdir, "quieter.txt", "-fb")
+    assert "max. amp.  = %8.3f dB" % (bell["maxamp"] - 6) in text.replace("\r\n", "\n")
+    assert info_strip(win.settle(), win) == gained
+    quit_with_status_0(pop, child)
 
-PROMPT = "\x1b[31mLumentrove> \x1b[0m"  # the preamble's red prompt marker
-SOUND_PENDING = pytest.mark.skip(reason="the Synth and Play menus' commands are not wired to the menu yet")
 
 # Refusals as a user meets them, from a start in the perspective view with nothing selected: each entry, the
 # modifier keys held while choosing it, and every word the program prints (and nothing else).
@@ -240,7 +340,7 @@ REFUSALS = {
 @pytest.mark.parametrize("group", [
     "edit",
     "process",
-    pytest.param("sound", marks=SOUND_PENDING),
+    "sound",
 ])
 def test_refusals_name_the_command_and_print_nothing_else(run_app, display, workdir, group):
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
@@ -353,102 +453,9 @@ def test_view_labels_follow_the_view_and_flat_twice_restores_the_turned_view(run
     quit_with_status_0(pop, child)
 
 
-def lisp_levels(path):
-    """Every amplitude (dB) of a LISP partial list, per partial."""
-    parts = []
-    for line in open(path):
-        words = line.split()
-        if words[:2] == ["(", "POINTS"]:
-            parts.append([])
-        elif len(words) == 3 and parts:
-            parts[-1].append(float(words[2]))
-    return parts
-
-
-def quieter_copy(workdir, name, db):
-    """The bell's SPEAR text with every amplitude lowered by db decibels, written to the work folder."""
-    lines = open(data("bell.txt")).read().split("\n")
-    out = lines[:4]
-    for k in range(4, len(lines), 2):
-        out.append(lines[k])
-        if k + 1 < len(lines):
-            v = lines[k + 1].split()
-            for j in range(2, len(v), 3):
-                v[j] = "%f" % (float(v[j]) * 10 ** (db / 20))
-            out.append(" ".join(v))
-    with open(os.path.join(workdir, name), "w") as f:
-        f.write("\n".join(out))
-
-
-def changed_strip(win, before, timeout=15):
-    deadline = time.time() + timeout
-    while True:
-        now = info_strip(win.settle(), win)
-        if now != before or time.time() > deadline:
-            return now
-
-
-def test_gain_shift_lowers_every_level_and_the_information_line_maximum(run_app, display, workdir, bell):
+def test_synth_forms_by_modifier_and_the_selected_render(run_app, display, workdir, bell):
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
-    select_everything(pop, child)
-    before = info_strip(win.settle(), win)
-    gain = ("Process", "Shift", "Gain...")
-    dialogue = PROMPT + "Process: Shift:\tGain\t Lumentrove > Enter gain shift (dB):\n             "
-
-    # A line typed ahead of the first dialogue is dropped: the answer is the word typed after the prompt.
-    child.send("-9\n")
-    pop.choose(*gain)
-    say(child, dialogue)
-    child.send("-c\n")
-    say(child, "Command cancelled\n")
-    assert info_strip(win.settle(), win) == before
-    pop.choose(*gain)
-    say(child, dialogue)
-    child.send("-6\n")
-    after = changed_strip(win, before)
-    assert after != before
-
-    # Every level is 6 dB lower, as the partial list written now shows.
-    pop.choose("Export", "Partials", "All...")
-    say(child, PROMPT + "Export: Partials: All... Export All\n", "Enter file name (w/o extension): ")
-    child.send("gained\n")
-    say(child, "Exporting 82 partials to: gained.pt\n", "\tdone\n")
-    assert wait_for_window(display, "^Lumentrove: gained.pt$")
-    levels = lisp_levels(os.path.join(workdir, "gained.pt"))
-    assert [len(p) for p in levels] == [len(p) for p in bell["table"]]
-    for got, want in zip(levels, bell["table"]):
-        for a, (_, _, a0) in zip(got, want):
-            assert abs(a - (a0 - 6)) <= 0.0011
-    quit_with_status_0(pop, child)
-
-    # The information line reads as it does for the same bell recorded 6 dB lower.
-    quieter_copy(workdir, "quieter.txt", -6)
-    child, win, pop, text = start(run_app, display, workdir, "quieter.txt", "-fb")
-    assert "max. amp.  = %8.3f dB" % (bell["maxamp"] - 6) in text.replace("\r\n", "\n")
-    assert info_strip(win.settle(), win) == after
-    quit_with_status_0(pop, child)
-
-
-def sox_info(path):
-    out = subprocess.run(["sox", "--i", path], capture_output=True, text=True, check=True).stdout
-    info = dict(re.findall(r"^(\w[\w ]*?)\s*: (.*)$", out, re.M))
-    samples = int(re.search(r"= (\d+) samples", info["Duration"]).group(1))
-    return int(info["Sample Rate"]), int(info["Channels"]), info["Precision"], samples
-
-
-def sox_peak(path):
-    out = subprocess.run(["sox", path, "-n", "stat"], capture_output=True, text=True, check=True).stderr
-    high = float(re.search(r"Maximum amplitude:\s*(\S+)", out).group(1))
-    low = float(re.search(r"Minimum amplitude:\s*(\S+)", out).group(1))
-    return max(high, -low)
-
-
-@SOUND_PENDING
-def test_synth_all_writes_a_mono_16_bit_aiff_of_the_sound_length(run_app, display, workdir, bell):
-    child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
-    end = f32(max(p[-1][0] for p in bell["table"]))
-    frames = int(f32(f32(44100.0) * end))  # the length in samples at the JACK server's rate
-
+    frames = sound_frames(bell)
     synth = PROMPT + "Synth: All... "
     name = "Enter the audio file name (no extension): "
     pop.choose("Synth", "All...")
@@ -458,10 +465,8 @@ def test_synth_all_writes_a_mono_16_bit_aiff_of_the_sound_length(run_app, displa
     pop.choose("Synth", "All...")
     say(child, synth + "Synthesize AIFF audio file from all partials: " + name)
     child.send("tone\n")
-    say(child, "partials: 82, %f s\n" % end, "//Opening file\t\t  \"tone.AIFF\"\n", "//\ts_DONE!", timeout=120)
+    say(child, "//\ts_DONE!", timeout=120)
     tone = os.path.join(workdir, "tone.AIFF")
-    assert sox_info(tone) == (44100, 1, "16-bit", frames)
-    assert sox_peak(tone) == pytest.approx(22936 / 32768, abs=1e-5)  # normalised to 0.7
 
     # With Shift held the debug renderer writes the sound and keeps its floating-point file.
     pop.choose("Synth", "All...", mods=("shift",))
@@ -471,4 +476,20 @@ def test_synth_all_writes_a_mono_16_bit_aiff_of_the_sound_length(run_app, displa
     assert sox_info(os.path.join(workdir, "debug.AIFF")) == (44100, 1, "16-bit", frames)
     assert os.path.getsize(os.path.join(workdir, "debug.fp")) == 4 * frames
     assert not os.path.exists(os.path.join(workdir, "tone.fp"))
+
+    # Every breakpoint selected by a sweep: the selected render is the whole render.
+    select_everything(pop, child)
+    pop.choose("Synth", "Selected...")
+    say(child, "Synth: Selected...\t Synthesize AIFF audio file from select partials: " + name)
+    child.send("selected\n")
+    say(child, "//\ts_DONE!", timeout=120)
+    with open(tone, "rb") as a, open(os.path.join(workdir, "selected.AIFF"), "rb") as b:
+        assert a.read() == b.read()
+    # With Ctrl the debug renderer writes the sound and removes its floating-point file.
+    pop.choose("Synth", "Selected...", mods=("ctrl",))
+    say(child, "CTRL\nSynth: Selected...\t Synthesize AIFF file select parts. debug mode: " + name)
+    child.send("removed\n")
+    say(child, "//Removing floating-point file...", "//\ts_DONE!", timeout=120)
+    assert sox_info(os.path.join(workdir, "removed.AIFF")) == (44100, 1, "16-bit", frames)
+    assert not os.path.exists(os.path.join(workdir, "removed.fp"))
     quit_with_status_0(pop, child)
