@@ -2,9 +2,12 @@
 
 freeglut draws each menu as a grey box whose top-left corner lies at the pointer; rows are 25 pixels high and a
 submenu opens to the right of its parent, level with the parent's row. Widths follow the labels, so every box's
-right edge is found in a screenshot. A menu window appears black until the pointer moves inside it, and the
-highlight follows the pointer only once freeglut has seen the motion: every step moves, nudges by a pixel and
-waits for the highlight before going on."""
+right edge is found in a screenshot. A menu window may stay black, or be drawn shifted, until freeglut draws it
+again, which it does when the highlighted row changes; and the highlight follows the pointer only once freeglut
+has seen the motion. So every step waits for what it needs on the screen: a box drawn whole (moving between its
+first two rows meanwhile), then the row it points at highlighted.
+
+With POPUP_DEBUG set to a file name, the last screenshot of a wait that failed is written there (PPM)."""
 import os
 import time
 
@@ -103,7 +106,7 @@ class Popup:
         while x < w - 1 and pixel(shot, x + 1, top + BEVEL + 1) == SHADE:
             x += 1
         y = top + BEVEL
-        while y < h - 1 and pixel(shot, left + BEVEL + 1, y) != SHADE:
+        while y < h - 1 and pixel(shot, left + BEVEL, y) != SHADE:
             y += 1
         if x >= w - 1 or y >= h - 1:
             return None
@@ -167,11 +170,16 @@ class Popup:
         """Chooses the entry at the end of the label path with the left button, modifier keys held around the
         click."""
         self.walk(*path)
-        for key in mods:
-            xdo(self.win.display, "keydown", key)
-        xdo(self.win.display, "click", "1")
-        for key in reversed(mods):
-            xdo(self.win.display, "keyup", key)
+        held = []
+        try:
+            for key in mods:
+                xdo(self.win.display, "keydown", key)
+                held.append(key)
+            xdo(self.win.display, "click", "1")
+        finally:
+            # The X server outlives the test: a key left down would reach every later test.
+            for key in reversed(held):
+                xdo(self.win.display, "keyup", key)
 
     def look(self, *path):
         """The submenu that the label path opens, as drawn: its Box and a screenshot. The menu is then closed by
