@@ -453,7 +453,7 @@ def test_view_labels_follow_the_view_and_flat_twice_restores_the_turned_view(run
     quit_with_status_0(pop, child)
 
 
-def test_synth_forms_by_modifier_and_the_selected_render(run_app, display, workdir, bell):
+def test_synth_forms_by_modifier_play_and_the_selected_render(run_app, display, workdir, bell):
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
     frames = sound_frames(bell)
     synth = PROMPT + "Synth: All... "
@@ -465,8 +465,14 @@ def test_synth_forms_by_modifier_and_the_selected_render(run_app, display, workd
     pop.choose("Synth", "All...")
     say(child, synth + "Synthesize AIFF audio file from all partials: " + name)
     child.send("tone\n")
+    child.expect(r"zgen\.floatmax = (\S+)\r\n", timeout=120)
+    factor = child.match.group(1)
     say(child, "//\ts_DONE!", timeout=120)
     tone = os.path.join(workdir, "tone.AIFF")
+    # Play > All renders the same sound, for the player instead of a file.
+    pop.choose("Play", "All")
+    say(child, "Play All Partials partials: 82, %f s\n" % f32(max(p[-1][0] for p in bell["table"])),
+        "zgen.floatmax = %s\n" % factor)
 
     # With Shift held the debug renderer writes the sound and keeps its floating-point file.
     pop.choose("Synth", "All...", mods=("shift",))
@@ -485,6 +491,8 @@ def test_synth_forms_by_modifier_and_the_selected_render(run_app, display, workd
     say(child, "//\ts_DONE!", timeout=120)
     with open(tone, "rb") as a, open(os.path.join(workdir, "selected.AIFF"), "rb") as b:
         assert a.read() == b.read()
+    pop.choose("Play", "Selected")
+    say(child, "Play select partials: ")
     # With Ctrl the debug renderer writes the sound and removes its floating-point file.
     pop.choose("Synth", "Selected...", mods=("ctrl",))
     say(child, "CTRL\nSynth: Selected...\t Synthesize AIFF file select parts. debug mode: " + name)
