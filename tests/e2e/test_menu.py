@@ -329,6 +329,12 @@ REFUSALS = {
         (("Play", "Selected"), (), "Invalid Selection Mode for: Play Selected\n"),
         # Breakpoints selected by other means than a sweep still are no sweep selection.
         (("View", "Flat"), (), "View: Flat\n"),
+        # Select All with contours drawn selects nothing, yet counts as a sweep selection.
+        (("Edit", "Select ", "All "), (), "Select: All\t Select All\n"),
+        (("Export", "Partials", "Selected..."), (),
+         PROMPT + "Export: Partials: Selected... Export Selected\nError: nothing selected\n"),
+        (("Play", "Selected"), (), "Play select partials: "),
+        (("Edit", "Select ", "None "), (), "Select: None     "),
         (("View", "Breakpoints"), (), "View: Breakpoints\t "),
         (("Edit", "Select ", "All Inverted "), (), "Select: All Inverted\t "),
         (("Synth", "Selected..."), ("ctrl",), "CTRL\nInvalid Selection Mode for: Synth\n"),
@@ -423,11 +429,17 @@ def plot_area(shot, win):
     return [px[3 * (y * w + win.left):3 * (y * w + win.left + SIZE)] for y in range(win.top, win.top + SIZE)]
 
 
-def test_view_labels_follow_the_view_and_flat_twice_restores_the_turned_view(run_app, display, workdir):
+def test_view_labels_axes_and_flat_twice_restoring_the_turned_view(run_app, display, workdir):
     # The View menu as built at start-up for the flat, breakpoint, logarithmic view: "3-D", "Lin Freq", "Contours".
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt", "-fbl")
     built, built_shot = look(pop, child, "View")
     assert built.rows == 4
+    # View > Axes hides the axes and shows them again.
+    shown = win.settle()
+    choose(pop, child, ("View", "Axes"), "View: Axes  ")
+    assert not find_colour(win.settle(), *win.at(0, 0.5), AXIS, tol=20, reach=2)
+    choose(pop, child, ("View", "Axes"), "View: Axes  ")
+    assert plot_area(win.settle(), win) == plot_area(shown, win)
     quit_with_status_0(pop, child)
 
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
