@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "audio/live_setup.h"
+#include "audio/transport.h"
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/startup.h"
@@ -14,13 +16,17 @@
 namespace {
 
 // Sound before the window: playback state, the live generators, MIDI, the sine table and the float-buffer
-// player. The sound and MIDI layers attach here.
+// player.
 void start_audio_midi() {
+    STOP = 0;
     method = 0;
     live_gain = 0.2f;
+    start_live_sound();
 }
 
 int run(int argc, char** argv) {
+    // Every fatal exit from here on releases whatever sound and MIDI exist by then.
+    release_audio_midi = cleanupAudioMIDI;
     reset_selection_state();
     read_command_line(argc, argv);
     print_banner();

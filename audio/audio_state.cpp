@@ -30,6 +30,8 @@ void reset_gen(LiveGen& g) {
     g.zone_plays = 0;
     g.mode = 0;
     g.floatmax = 1;
+    g.mix.fill(0);
+    g.reported_frames = 512;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct OutputUnit;
 // from the start-up copy the transport makes before starting it.
 struct LiveGen {
     OutputUnit* unit = nullptr;                           // the generator's output unit
-    double frame_counter = 0;                             // frames rendered, reduced by R when above R
+    std::atomic<double> frame_counter{0};                 // frames rendered, reduced by R when above R
     std::atomic<std::uint8_t> playing{0};                 // 1 while the transport has started the unit
     float phase_step = 0;                                 // 2 pi / R
     std::atomic<std::int32_t> state{0};                   // envelope: 0 silent, 1 fade-in, 2 sounding, 3 fade-out
@@ -51,6 +51,9 @@ struct LiveGen {
     std::atomic<std::int32_t> zone_plays{0};              // zone runs since the last mouse click
     std::atomic<std::uint8_t> mode{0};                    // zone: selected breakpoints only; cursor: wheel band
     std::atomic<float> floatmax{1};                       // zone: output gain, the last all-partials render's factor
+    // Audio-thread scratch of the render callback, sized before the stream starts.
+    std::array<float, kMaxLiveCandidates> mix{};          // the bank's sum for each frame of the block
+    std::uint32_t reported_frames = 512;                  // frame count last reported as unusual
 };
 extern LiveGen wgen;
 extern LiveGen zgen;

@@ -3,7 +3,10 @@
 #include "audio/render.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -22,21 +25,95 @@ void (*play_render)(std::int64_t frames, float start) = nullptr;
 
 namespace {
 
-// What the workers of the render in progress share: read-only apart from each one's own buffer and note.
+// What the workers of the render in progress share: read-only apart from each share's own buffer and note.
 struct RenderJob {
     std::int64_t limit = 0;               // samples per buffer; no sample at or after it is written
-    std::vector<std::unique_ptr<float[]>> fBuffW;  // one buffer of `limit` floats per thread, zeroed by it
-    std::vector<std::string> notes;       // each thread's debug lines, printed in thread order after the join
+    std::vector<std::unique_ptr<float[]>> fBuffW;  // one buffer of `limit` floats per share, zeroed by its renderer
+    std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
 };
 RenderJob job;
 
 void thread_body(const ThreadArg& arg, bool selected_only) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
     float* own = job.fBuffW[static_cast<std::size_t>(arg.t)].get();
-    // Each thread clears its own buffer, so the pages are first touched in parallel.
+    // Each share's renderer clears its buffer, so the pages are first touched in parallel.
     std::fill(own, own + job.limit, 0.0f);
     if (arg.t >= partials) return;
     render_partials(parray, partials, arg.t, arg.T, selected_only, R, own, job.limit);
+}
+
+// How the workers of one render divide it: the T shares of partials, then the mix and the normalisation by
+// ranges of samples. Every piece is claimed by exactly one worker; a phase starts when all have finished the
+// one before.
+struct RenderCrew {
+    RenderCrew(int workers, int shares, std::int64_t n, float* out, bool selected)
+        : T(shares), N(n), mix(out), selected_only(selected), peaks(static_cast<std::size_t>(shares), 0.0f),
+          phase_end(workers) {}
+    const int T;               // shares, and ranges of samples
+    const std::int64_t N;      // samples
+    float* const mix;          // the render buffer, N samples written by the mix
+    const bool selected_only;
+    std::vector<float> peaks;  // the largest magnitude in each range, written by its mixer
+    std::atomic<int> next_share{0}, next_mix{0}, next_scale{0};  // the next piece of each phase to claim
+    std::barrier<> phase_end;  // every worker, the caller included
+
+    // Samples [range_start(r), range_start(r + 1)) form range r; the inner borders fall on 64-byte lines so
+    // that no two mixers write into one cache line.
+    std::int64_t range_start(int r) const {
+        if (r >= T) return N;
+        std::int64_t at = N / T * r + N % T * r / T;
+        return at & ~std::int64_t{15};
+    }
+};
+
+// Claims pieces numbered 0 .. count-1 until none is left, doing each.
+template <class Piece>
+void claim_all(std::atomic<int>& next, int count, Piece piece) {
+    for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) piece(i);
+}
+
+// Mixes range r: each sample is the sum of the shares' buffers added in share order from zero, exactly as a
+// mix of one whole buffer after another would add them. Short blocks keep the mixed samples in the cache
+// while the buffers are added in.
+void mix_range(RenderCrew& crew, int r) {
+    constexpr std::int64_t kBlock = 2048;
+    float peak = 0;
+    for (std::int64_t lo = crew.range_start(r), end = crew.range_start(r + 1); lo < end; lo += kBlock) {
+        std::int64_t hi = std::min(end, lo + kBlock);
+        float* m = crew.mix;
+        std::fill(m + lo, m + hi, 0.0f);
+        for (const auto& b : job.fBuffW) {
+            const float* s = b.get();
+            for (std::int64_t k = lo; k < hi; ++k) m[k] += s[k];
+        }
+        for (std::int64_t k = lo; k < hi; ++k) peak = std::max(peak, std::fabs(m[k]));
+    }
+    crew.peaks[static_cast<std::size_t>(r)] = peak;
+}
+
+// The normalisation factor: a peak of 0.7, or 0 for silence.
+float factor_of(const RenderCrew& crew) {
+    float peak = 0;
+    for (float p : crew.peaks) peak = std::max(peak, p);
+    return peak > 0 ? static_cast<float>(0.7 / static_cast<double>(peak)) : 0.0f;
+}
+
+// One worker's part in a render: shares, then (once all are rendered) ranges of the mix, then (once the peak is
+// known) ranges of the normalisation, each range's buffer space given back as soon as it is no longer read.
+void crew_work(RenderCrew& crew) {
+    claim_all(crew.next_share, crew.T, [&](int t) {
+        ThreadArg arg{t, crew.T};
+        (crew.selected_only ? synsWT : synWT)(&arg);
+    });
+    crew.phase_end.arrive_and_wait();
+    if (crew.N > 0) claim_all(crew.next_mix, crew.T, [&](int r) { mix_range(crew, r); });
+    crew.phase_end.arrive_and_wait();
+    if (crew.N < 1) return;
+    const float factor = factor_of(crew);
+    claim_all(crew.next_scale, crew.T, [&](int r) {
+        for (std::int64_t k = crew.range_start(r), end = crew.range_start(r + 1); k < end; ++k) crew.mix[k] *= factor;
+        job.fBuffW[static_cast<std::size_t>(r)].reset();
+    });
 }
 
 // A render after its opening line, shared by both renderers: length, buffers, workers, mix, normalisation, and
@@ -71,18 +148,18 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         return;
     }
 
-    std::vector<ThreadArg> args(static_cast<std::size_t>(T));
+    // T workers: T - 1 threads and the calling thread. A thread that cannot be started leaves its place to the
+    // others, which then claim its pieces.
+    RenderCrew crew(T, T, N, out.data(), selected_only);
     std::vector<std::thread> workers;
-    std::vector<int> inline_share;  // shares no thread could be started for, run here instead
-    for (int t = 0; t < T; ++t) {
-        args[static_cast<std::size_t>(t)] = ThreadArg{t, T};
+    for (int w = 1; w < T; ++w) {
         try {
-            workers.emplace_back(selected_only ? synsWT : synWT, &args[static_cast<std::size_t>(t)]);
+            workers.emplace_back(crew_work, std::ref(crew));
         } catch (const std::system_error&) {
-            inline_share.push_back(t);
+            crew.phase_end.arrive_and_drop();
         }
     }
-    for (int t : inline_share) (selected_only ? synsWT : synWT)(&args[static_cast<std::size_t>(t)]);
+    crew_work(crew);
     for (auto& w : workers) w.join();
     for (const auto& note : job.notes) con.print(note);
     if (dbp) con.line("JOINED");
@@ -92,19 +169,9 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
             zgen.floatmax = 0;
             con.printf("zgen.floatmax = %f\n", 0.0);
         }
-    } else {
-        // Added in thread order, sample by sample, so the sum does not depend on how the threads ran.
-        float* mix = out.data();
-        for (const auto& b : job.fBuffW)
-            for (std::int64_t k = 0; k < N; ++k) mix[k] += b[static_cast<std::size_t>(k)];
-        float peak = 0;
-        for (std::int64_t k = 0; k < N; ++k) peak = std::max(peak, std::fabs(mix[k]));
-        float factor = peak > 0 ? static_cast<float>(0.7 / static_cast<double>(peak)) : 0.0f;
-        if (!selected_only) {
-            zgen.floatmax = factor;
-            con.printf("zgen.floatmax = %f\n", static_cast<double>(factor));
-        }
-        for (std::int64_t k = 0; k < N; ++k) mix[k] *= factor;
+    } else if (!selected_only) {
+        zgen.floatmax = factor_of(crew);
+        con.printf("zgen.floatmax = %f\n", static_cast<double>(zgen.floatmax));
     }
 
     if (dbp) con.line("SYNTH LIVE:");

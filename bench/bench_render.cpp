@@ -1,13 +1,14 @@
 // The offline renderer on 1,000 partials of 10 s with a breakpoint every 10 ms at 44.1 kHz: the render threads'
-// oscillator on one core against the plain per-sample reference (one sinf per sample) in the same run, and the
-// whole render on 1, 2, 4, ... threads. Counters: oscillator-samples per second (per thread for the one-core
-// cases). The ratios printed at the end are times: the one-core oscillator at 0.25x renders four times as fast
-// as the reference.
+// oscillator on one core against the plain per-sample reference (one sinf per sample) in the same run, the whole
+// render on 1, 2, 4, ... threads, and beside it the oscillator work of its threads alone. Counters:
+// oscillator-samples per second (per thread for the one-core cases). The ratios printed at the end are times:
+// the one-core oscillator at 0.25x renders four times as fast as the reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_state.h"
@@ -92,12 +93,36 @@ void BM_RenderAll_Threads(benchmark::State& state) {
     state.counters["threads"] = static_cast<double>(state.range(0));
 }
 
+// The render threads' oscillator work alone, as the render deals it out (partials t, t + T, ... into thread t's
+// own buffer), on fresh threads without the mix, the normalisation or the allocations: the ceiling of the whole
+// render on as many threads.
+void BM_SharesOnly_Threads(benchmark::State& state) {
+    build_table();
+    const int T = static_cast<int>(state.range(0));
+    const std::int64_t N = buffer_length();
+    std::vector<std::vector<float>> bufs(static_cast<std::size_t>(T), std::vector<float>(static_cast<std::size_t>(N)));
+    for (auto _ : state) {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < T; ++t)
+            workers.emplace_back([&, t] {
+                auto& buf = bufs[static_cast<std::size_t>(t)];
+                std::fill(buf.begin(), buf.end(), 0.0f);
+                render_partials(parray, partials, t, T, false, R, buf.data(), N);
+            });
+        for (auto& w : workers) w.join();
+        benchmark::DoNotOptimize(bufs.data());
+    }
+    count_samples(state, N * kPartials);
+    state.counters["threads"] = static_cast<double>(T);
+}
+
 void thread_counts(benchmark::internal::Benchmark* b) {
     int cores = getCPUnum();
     for (int t = 1; t < cores; t *= 2) b->Arg(t);
     b->Arg(cores);
 }
 BENCHMARK(BM_RenderAll_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SharesOnly_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -13,4 +13,5 @@ void reset_play_display() {
     gPlayDisplay.zone_playing.store(false, r);
     gPlayDisplay.zone_time.store(0, r);
     gPlayDisplay.wheel_selects.store(false, r);
+    gPlayDisplay.cursor_u.store(-1, r);
 }

@@ -15,6 +15,8 @@ struct PlayDisplay {
     std::atomic<bool> zone_playing{false};    // the timed live generator plays in zone mode
     std::atomic<float> zone_time{0};          // the timed live generator's current time (s)
     std::atomic<bool> wheel_selects{false};   // with MIDI control on: the modulation wheel drives the selection
+    std::atomic<float> cursor_u{-1};          // live cursor set from MIDI, normalised time (0 ... 1); -1 = none;
+                                              // the window copies it into the sweep rectangle it draws from
 };
 
 extern PlayDisplay gPlayDisplay;

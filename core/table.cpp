@@ -16,7 +16,7 @@ std::vector<PartialEval> peval;
 std::vector<XEntry> xarray;
 std::vector<Candidate> pcandidates;
 std::vector<Candidate> qcandidates;
-std::int32_t numbOfCands = 0;
+Relaxed<std::int32_t> numbOfCands = 0;
 
 Ranges ranges;
 float& sndstart = ranges.sndstart;

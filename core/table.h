@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/relaxed.h"
+
 // One point of a partial.
 struct Breakpoint {
     float time = 0;           // seconds from the start of the analysis
@@ -30,13 +32,14 @@ struct XEntry {
     std::int32_t zero = 0;
 };
 
-// One live-playback sample of a partial; entry i always describes partial i.
+// One live-playback sample of a partial; entry i always describes partial i. The window or MIDI thread writes
+// the lists while a live generator's audio thread reads them, so every field is a relaxed single word.
 struct Candidate {
-    float time = 0;           // the moment it describes (s)
-    float freq = 0;           // Hz
-    float amp = 0;            // linear, already multiplied by the live gain
-    float phase = 0;          // radians; written only by the SDIF export
-    std::uint8_t active = 0;  // 1 = the partial sounds at that moment
+    Relaxed<float> time = 0;           // the moment it describes (s)
+    Relaxed<float> freq = 0;           // Hz
+    Relaxed<float> amp = 0;            // linear, already multiplied by the live gain
+    Relaxed<float> phase = 0;          // radians; written only by the SDIF export
+    Relaxed<std::uint8_t> active = 0;  // 1 = the partial sounds at that moment
 };
 
 // Invariants, held after every load and edit:
@@ -51,7 +54,7 @@ extern std::vector<PartialEval> peval;               // evaluation records (part
 extern std::vector<XEntry> xarray;                   // load-time indices (partials + 100 at load)
 extern std::vector<Candidate> pcandidates;           // cursor generator's candidate list
 extern std::vector<Candidate> qcandidates;           // zone generator's and SDIF export's candidate list
-extern std::int32_t numbOfCands;                     // leading candidate entries in use: min(partials, 2047)
+extern Relaxed<std::int32_t> numbOfCands;            // leading candidate entries in use: min(partials, 2047)
 
 // Global ranges, derived from the table; defaults are those before a file is read.
 struct Ranges {

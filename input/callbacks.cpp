@@ -6,12 +6,14 @@
 #include "input/keyboard.h"
 #include "input/menu.h"
 #include "input/mouse.h"
+#include "input/sound_hooks.h"
 
 void install_input_callbacks() {
     glutKeyboardFunc(key);
     glutSpecialFunc(special);
     glutMouseFunc(mouse);
     glutMotionFunc(pmotion);
+    install_sound_hooks();
     glutMenu();
     glutAttachMenu(GLUT_RIGHT_BUTTON);
 }

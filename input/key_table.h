@@ -30,6 +30,7 @@ struct KeyBinding {
 
 // The tables of each family (one file each). Ordinary characters:
 std::span<const KeyBinding> view_keys();       // view toggles and point size
+std::span<const KeyBinding> playback_keys();   // player, renders to play, live gain, MIDI, zone playback
 // Special keys (arrows):
 std::span<const KeyBinding> arrow_keys();
 

@@ -13,7 +13,7 @@
 namespace {
 
 // Every family's table of ordinary keys, searched in this order.
-std::array<std::span<const KeyBinding>, 1> character_tables() { return {view_keys()}; }
+std::array<std::span<const KeyBinding>, 2> character_tables() { return {view_keys(), playback_keys()}; }
 std::array<std::span<const KeyBinding>, 1> special_tables() { return {arrow_keys()}; }
 
 }  // namespace

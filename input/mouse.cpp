@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "core/console.h"
+#include "input/mouse_playback.h"
 #include "core/settings.h"
 #include "view/camera.h"
 #include "core/selection_state.h"
@@ -66,9 +67,16 @@ void mouse(int button, int state, int x, int y) {
     } else if (button == GLUT_RIGHT_BUTTON && state == GLUT_UP) {
         glutMotionFunc(nullptr);
         dragging = 0;
+    } else if (button == GLUT_MIDDLE_BUTTON) {
+        // Live cursor playback (Alt + middle); moving partials attaches beside it.
+        if (state == GLUT_DOWN) {
+            scrub_press(mods, x, y);
+        } else {
+            dragging = 0;
+            square[2] = x;
+            square[3] = y;
+            scrub_release();
+            glutMotionFunc(nullptr);
+        }
     }
-    // The middle button (moving partials, live cursor playback) attaches here.
 }
-
-// Live cursor playback follows the pointer here once the players exist.
-void pmotion(int /*x*/, int /*y*/) {}

@@ -1,6 +1,8 @@
 // The GLUT window: creation, the display and reshape callbacks, and the event loop.
 #include "view/window.h"
 
+#include "core/play_display.h"
+
 #include <GL/freeglut.h>
 
 #include <array>
@@ -99,6 +101,9 @@ void timerCB(int /*value*/) {
         tCallbackReg = 0;
         return;
     }
+    // MIDI moves the live cursor on its own thread; the window takes the latest position here.
+    const float u = gPlayDisplay.cursor_u.exchange(-1, std::memory_order_relaxed);
+    if (u >= 0) tfsquare[0] = tfsquare[1] = u;
     glutPostRedisplay();
     glutTimerFunc(100, timerCB, 100);
 }

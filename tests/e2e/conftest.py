@@ -1,5 +1,7 @@
-"""Shared fixtures for end-to-end tests: the real binary, a private X server, and a console driven by pexpect."""
+"""Shared fixtures for end-to-end tests: the real binary, a private X server, a private JACK server, and a console
+driven by pexpect."""
 import os
+import uuid
 import shutil
 import subprocess
 import tempfile
@@ -40,6 +42,28 @@ def display():
     proc.wait(timeout=10)
 
 
+@pytest.fixture(scope="session")
+def jack_server():
+    """A private JACK server with the dummy driver (44.1 kHz, 512-frame periods) for the whole session; yields the
+    environment that points clients at it. Its name is unique, so the plain and sanitized suites and other runs
+    on the machine never share one. The program needs it: without an audio server it ends at start-up."""
+    name = f"lumentrove-{os.getpid()}-{uuid.uuid4().hex[:8]}"
+    env = dict(os.environ, JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1")
+    proc = subprocess.Popen(["jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "44100", "-p", "512"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    ready = subprocess.run(["jack_wait", "-w", "-t", "10"], env=env, capture_output=True, text=True)
+    if proc.poll() is not None or "available" not in ready.stdout:
+        proc.kill()
+        raise RuntimeError("jackd did not start")
+    yield {"JACK_DEFAULT_SERVER": name, "JACK_NO_START_SERVER": "1"}
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 @pytest.fixture
 def workdir():
     d = tempfile.mkdtemp(prefix="lumentrove-e2e-")
@@ -47,7 +71,7 @@ def workdir():
     shutil.rmtree(d, ignore_errors=True)
 
 
-def _spawner(program, name, display, workdir):
+def _spawner(program, name, display, workdir, jack):
     """Yields start(*args, cwd=None, env=None), which runs program on a pty and returns the pexpect child;
     every child still running at the end is killed."""
     children = []
@@ -57,6 +81,7 @@ def _spawner(program, name, display, workdir):
         e = dict(os.environ)
         e["DISPLAY"] = display
         e["HOME"] = workdir
+        e.update(jack)
         if env:
             e.update(env)
         child = pexpect.spawn(program, list(args), cwd=cwd or workdir, env=e, encoding="utf-8",
@@ -71,15 +96,15 @@ def _spawner(program, name, display, workdir):
 
 
 @pytest.fixture
-def run_app(display, workdir):
+def run_app(display, workdir, jack_server):
     """Starts the program on a pty: run_app(*args, cwd=None, env=None) returns a pexpect child."""
-    yield from _spawner(BIN, "LUMENTROVE_BIN", display, workdir)
+    yield from _spawner(BIN, "LUMENTROVE_BIN", display, workdir, jack_server)
 
 
 @pytest.fixture
-def run_probe(display, workdir):
+def run_probe(display, workdir, jack_server):
     """Starts the probe (the program with test state set before its event loop) on a pty."""
-    yield from _spawner(PROBE, "LUMENTROVE_PROBE", display, workdir)
+    yield from _spawner(PROBE, "LUMENTROVE_PROBE", display, workdir, jack_server)
 
 
 def finish(child, timeout=30):

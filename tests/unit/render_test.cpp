@@ -1,6 +1,7 @@
 // The offline renderers: lengths, normalisation, threads, onset ramp, selected runs and their fades, the fast
 // oscillator against the per-sample reference, the debug renderer, and a 440 Hz tone as sox hears it.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -142,6 +143,46 @@ TEST_F(Render, SameSoundForAnyThreadCount) {
         if (one.empty()) one = v;
         EXPECT_LT(max_difference(v, one), 1e-6f) << threads << " threads";
         EXPECT_FLOAT_EQ(peak_of(v), 0.7f);
+    }
+    render_thread_count = 0;
+}
+
+// The mix and the normalisation, however the workers divide them by samples, give exactly the samples of
+// adding each share's buffer in share order into zeroed samples, one whole buffer after another, then scaling
+// to a peak of 0.7: compared bit for bit, for both renderers, with ranges of several blocks and a length that
+// is not a whole number of cache lines.
+TEST_F(Render, MixIsTheSerialSumOfTheSharesBitForBit) {
+    varied_table();
+    sndlen = 0.37f;
+    const auto N = static_cast<std::int64_t>(std::trunc(44100.0f * sndlen));
+    ASSERT_NE(N % 16, 0);
+    for (bool sel_only : {false, true}) {
+        if (sel_only)
+            for (auto& p : parray)
+                for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = j % 4 != 3 ? 1 : 0;
+        for (int threads : {1, 2, 7, 64}) {
+            std::vector<float> mix(static_cast<std::size_t>(N), 0.0f), share(static_cast<std::size_t>(N));
+            for (int t = 0; t < threads; ++t) {
+                std::fill(share.begin(), share.end(), 0.0f);
+                if (t < partials) render_partials(parray, partials, t, threads, sel_only, R, share.data(), N);
+                for (std::size_t k = 0; k < mix.size(); ++k) mix[k] += share[k];
+            }
+            float peak = peak_of(mix);
+            ASSERT_GT(peak, 0.1f);
+            const float factor = static_cast<float>(0.7 / static_cast<double>(peak));
+            for (float& m : mix) m *= factor;
+
+            zgen.floatmax = -1;
+            render_thread_count = threads;
+            sel_only ? synssumWT(kRenderKeep, nullptr) : synsumWT(kRenderKeep, nullptr);
+            auto v = rendered();
+            ASSERT_EQ(v.size(), mix.size());
+            auto differs = std::mismatch(v.begin(), v.end(), mix.begin(), [](float a, float b) {
+                return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+            });
+            EXPECT_EQ(differs.first - v.begin(), N) << threads << " threads, selected only: " << sel_only;
+            EXPECT_EQ(zgen.floatmax, sel_only ? -1.0f : factor) << threads << " threads";
+        }
     }
     render_thread_count = 0;
 }

@@ -1,0 +1,216 @@
+// The float-buffer player.
+#include "audio/float_player.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "audio/check_error.h"
+#include "audio/output_unit.h"
+#include "audio/render.h"
+#include "audio/transport.h"
+#include "audio/window_hooks.h"
+#include "core/console.h"
+#include "core/settings.h"
+#include "core/table.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// "Can't access input buffer" is reported once per run, not on every callback.
+std::atomic<bool> gMissingReported{false};
+
+void rewind_player(FloatPlayer& p) {
+    p.position = 0;
+    totalfFrames = 0;
+}
+
+void set_state(FloatPlayer& p, std::int32_t from, std::int32_t to) { p.state.compare_exchange_strong(from, to, kRelaxed); }
+
+// Starts the unit for a run prepared by fbplay1 or fbresume1. The player is marked running before the unit
+// starts, so that its first callback already sees the fade-in and not a stopped player.
+void start_player(FloatPlayer& p) {
+    p.running = 1;
+    p.state = 1;
+    gMissingReported = false;
+    CheckError(start_unit(*p.unit), "Couldn't start output unit");
+    if (zgen.state == 0) set_idle_task(kIdlePlayer);
+    con.printf("zgen.state = %d\n", static_cast<int>(zgen.state));
+    publish_play_display();
+    request_redisplay();
+}
+
+}  // namespace
+
+void CreateAndConnectFpOutputUnit1(FloatPlayer& player) {
+    require_output_unit();
+    CheckError(new_output_unit(player.unit, "lumentrove-player"), "Couldn't open component for outputUnit");
+    CheckError(set_render_callback(*player.unit, FloatBufRenderProc1, &player), "AudioUnitSetProperty failed");
+    double rate = 0;
+    CheckError(get_sample_rate(*player.unit, rate), "AudioUnitGetProperty failed");
+    R = rate;
+    CheckError(set_mono_float_format(*player.unit, R), "Couldn't set StreamFormat on input scope / bus 0");
+    CheckError(initialize_unit(*player.unit), "Couldn't initialize output unit");
+    // Renders made to be heard (mode 900) start the player from now on.
+    play_render = [](std::int64_t frames, float start) { fbplay1(static_cast<long>(frames), start); };
+}
+
+void fbplay1(long frames, float start) {
+    FloatPlayer& p = fplayer;
+    if (p.running) return;
+    if (dbp) con.printf("FBP1: %ld\t size\n", frames);
+    con.printf("FBP1: %ld\t frames\n", static_cast<long>(gRender.size));
+    float* buf = gRender.data;
+    if (!buf) {
+        con.line("NULL Buffer!");
+        return;
+    }
+    if (!p.unit) return;
+    totalfFrames = 0;
+    p.buffer = buf;
+    p.buffer_size = gRender.size.load();
+    p.position = 0;
+    p.frames_played = 0;
+    p.time = start;
+    start_player(p);
+    con.print("_____________________________________________\n");
+}
+
+void fbstop1() {
+    if (fplayer.unit && fplayer.running) fplayer.state = 3;
+}
+
+void fbresume1() {
+    FloatPlayer& p = fplayer;
+    set_state(p, 0, 1);
+    if (dbp) con.line("resuming");
+    if (p.running) return;
+    con.printf("FBP1: %ld\t frames\n", static_cast<long>(gRender.size));
+    float* buf = gRender.data;
+    if (!buf) {
+        con.line("NULL Buffer!");
+        return;
+    }
+    if (!p.unit) return;
+    const double pos = p.position;
+    totalfFrames = static_cast<std::int64_t>(pos);
+    p.buffer = buf;
+    p.buffer_size = gRender.size.load();
+    p.frames_played = static_cast<std::int32_t>(pos - 1);
+    p.time = static_cast<float>(pos / R + sndstart);
+    start_player(p);
+}
+
+void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
+    FloatPlayer& p = *static_cast<FloatPlayer*>(context);
+    const float* buf = p.buffer.load(kRelaxed);
+    if (!buf) {
+        if (!gMissingReported.exchange(true)) con.line("Can't access input buffer");
+        for (std::uint32_t k = 0; k < n; ++k) out[k] = 0;
+        return;
+    }
+    const std::int64_t size = p.buffer_size.load(kRelaxed);
+    double position = p.position.load(kRelaxed);
+    std::int64_t total = totalfFrames.load(kRelaxed);
+    std::int64_t l = static_cast<std::int64_t>(position);
+    if (dbp) con.printf("l = %ld\n", static_cast<long>(l));
+    const float fn = static_cast<float>(n);
+    float peak = 0;
+    bool restarted = false;
+    const bool stopped = p.state.load(kRelaxed) == 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        if (stopped) {
+            // The silent block after a pause keeps the position where the fade ended, so a resume goes on
+            // from there.
+            out[k] = 0;
+            continue;
+        }
+        if (total >= size - 1 || l < 0 || l >= size) {
+            // The end of the buffer: this frame and the rest of the block are silent.
+            if (p.loop) {
+                position = 0;
+                total = 0;
+                p.state = 1;
+                restarted = true;
+            } else {
+                p.state = 0;
+                p.running = 0;
+                stop_unit(*p.unit);
+            }
+            for (; k < n; ++k) out[k] = 0;
+            break;
+        }
+        float s = 0;
+        switch (p.state.load(kRelaxed)) {
+            case 1: s = buf[l] * static_cast<float>(k) / fn; break;
+            case 2: s = buf[l]; break;
+            case 3:
+            case 7: s = buf[l] * static_cast<float>(n - k) / fn; break;
+            default: s = 0; break;
+        }
+        out[k] = s;
+        peak = std::fmax(peak, std::fabs(s));
+        position += 1;
+        ++total;
+        ++l;
+    }
+    // The silent block after a pause leaves the position to the window thread (Return rewinds it meanwhile).
+    if (!stopped) {
+        p.position.store(position, kRelaxed);
+        totalfFrames.store(total, kRelaxed);
+    }
+    p.prev_level.store(p.level.load(kRelaxed), kRelaxed);
+    p.level.store(peak, kRelaxed);
+
+    switch (const std::int32_t st = p.state.load(kRelaxed)) {
+        case 0:
+            if (zgen.state == 0 && idle_task == kIdlePlayer) idle_task = kIdleNone;
+            p.running = 0;
+            stop_unit(*p.unit);
+            if (position >= static_cast<double>(size - n)) rewind_player(p);
+            con.line("fpAU:Stopped!");
+            break;
+        case 1:
+            // A loop that restarted in this block fades in over the next one.
+            if (restarted) break;
+            set_state(p, st, 2);
+            p.frames_played = static_cast<std::int32_t>(position);
+            break;
+        case 2:
+            if (size - total < 2 * static_cast<std::int64_t>(n)) set_state(p, st, 7);
+            break;
+        case 3:
+            set_state(p, st, 0);
+            p.running = 0;
+            break;
+        case 7:
+            if (p.loop) {
+                rewind_player(p);
+                set_state(p, st, 1);
+            } else {
+                set_state(p, st, 0);
+                p.running = 0;
+            }
+            break;
+        default:
+            break;
+    }
+    p.callbacks += 1;
+    p.frames_played += static_cast<std::int32_t>(n);
+    p.time = static_cast<float>(p.frames_played / R);
+    publish_play_display();
+}
+
+void Idle() {
+    static auto previous = std::chrono::steady_clock::now();
+    request_redisplay();
+    if (!dbp) return;
+    con.print("i");
+    const auto now = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - previous).count();
+    if (ms > 100) {
+        std::fprintf(stderr, "ET = %d\n", static_cast<int>(ms));
+        previous = now;
+    }
+}

@@ -1,0 +1,33 @@
+// Start-up and release of live sound.
+#include "audio/live_setup.h"
+
+#include <cstdlib>
+
+#include "audio/float_player.h"
+#include "audio/live_gen.h"
+#include "audio/midi_input.h"
+#include "audio/output_unit.h"
+#include "audio/sine_table.h"
+#include "core/console.h"
+
+void start_live_sound() {
+    // However the program ends (the window closed, exit), the streams stop before the state they read goes.
+    static const bool release_at_exit = std::atexit(cleanupAudioMIDI) == 0;
+    (void)release_at_exit;
+    createAdditiveNFToneUnit(wgen);
+    createAdditiveNFToneUnit1(zgen);
+    createNFMIDI();
+    wgen.midi_started = 0;
+    makeSin(static_cast<int>(R));
+    CreateAndConnectFpOutputUnit1(fplayer);
+}
+
+void cleanupAudioMIDI() {
+    if (fplayer.unit) dispose_unit(fplayer.unit);
+    fplayer.running = 0;
+    disposeNFMIDI();
+    if (wgen.unit) dispose_unit(wgen.unit);
+    if (zgen.unit) dispose_unit(zgen.unit);
+    wgen.playing = 0;
+    zgen.playing = 0;
+}

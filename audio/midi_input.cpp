@@ -1,0 +1,118 @@
+// MIDI input on RtMidi; the only file that includes RtMidi.h. The services call back on their own threads (for
+// JACK the server's process thread, which must never wait or start and stop streams), so each source's messages
+// go through a lock-free queue to one MIDI thread of our own that runs the handler.
+#include "audio/midi_input.h"
+
+#include <rtmidi/RtMidi.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "audio/midi.h"
+#include "core/console.h"
+
+namespace {
+
+struct Message {
+    std::uint8_t length = 0;
+    std::uint8_t bytes[3] = {};
+};
+
+// Single producer (the service's callback), single consumer (the MIDI thread).
+struct Queue {
+    static constexpr std::uint32_t kSize = 256;
+    std::array<Message, kSize> slots{};
+    std::atomic<std::uint32_t> head{0}, tail{0};
+
+    void push(const std::vector<unsigned char>& m) {
+        const std::uint32_t h = head.load(std::memory_order_relaxed);
+        if (h - tail.load(std::memory_order_acquire) >= kSize) return;  // full: the message is dropped
+        Message& s = slots[h % kSize];
+        s.length = static_cast<std::uint8_t>(m.size() < 3 ? m.size() : 3);
+        for (std::uint8_t i = 0; i < s.length; ++i) s.bytes[i] = m[i];
+        head.store(h + 1, std::memory_order_release);
+    }
+    bool pop(Message& out) {
+        const std::uint32_t t = tail.load(std::memory_order_relaxed);
+        if (t == head.load(std::memory_order_acquire)) return false;
+        out = slots[t % kSize];
+        tail.store(t + 1, std::memory_order_release);
+        return true;
+    }
+};
+
+struct Source {
+    std::unique_ptr<RtMidiIn> in;
+    Queue queue;
+};
+
+std::vector<std::unique_ptr<Source>> gSources;
+std::jthread gMidiThread;  // joins before the sources go, also when the program ends without disposeNFMIDI
+
+void on_message(double, std::vector<unsigned char>* message, void* user) {
+    if (message && !message->empty()) static_cast<Source*>(user)->queue.push(*message);
+}
+
+// Each message arrives as one packet of one message.
+void midi_thread(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        bool any = false;
+        Message m;
+        for (auto& s : gSources)
+            while (s->queue.pop(m)) {
+                any = true;
+                MidiPacket p{0, m.length, m.bytes};
+                midiReadProc(std::span<const MidiPacket>(&p, 1));
+                con.flush();
+            }
+        if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Opens every source of one service; a service that is missing or fails adds none.
+void open_sources(RtMidi::Api api) {
+    try {
+        RtMidiIn probe(api, "MIDI_Client");
+        const unsigned count = probe.getPortCount();
+        for (unsigned p = 0; p < count; ++p) {
+            auto s = std::make_unique<Source>();
+            s->in = std::make_unique<RtMidiIn>(api, "MIDI_Client");
+            s->in->ignoreTypes(true, true, true);
+            s->in->setCallback(on_message, s.get());
+            s->in->openPort(p, "MIDI_Input");
+            gSources.push_back(std::move(s));
+        }
+    } catch (const RtMidiError&) {
+    }
+}
+
+}  // namespace
+
+void createNFMIDI() {
+    gSources.clear();
+    open_sources(RtMidi::UNIX_JACK);
+    open_sources(RtMidi::LINUX_ALSA);
+    con.printf("MIDI Sources: %ld\n", static_cast<long>(gSources.size()));
+    gMidiThread = std::jthread(midi_thread);
+    omni = 1;
+}
+
+void disposeNFMIDI() {
+    if (gMidiThread.joinable()) {
+        gMidiThread.request_stop();
+        gMidiThread.join();
+    }
+    for (auto& s : gSources) {
+        try {
+            s->in->cancelCallback();
+            s->in->closePort();
+        } catch (const RtMidiError&) {
+        }
+    }
+    gSources.clear();
+}

@@ -1,0 +1,20 @@
+// What the sound layer asks of the window system, without depending on it: redraws, which idle task runs, and
+// the 20 ms waits of the fade-outs. The input layer connects the window system here; tests leave them inert.
+#pragma once
+
+#include "core/relaxed.h"
+
+// The task the window system's idle callback runs: none, the float-buffer player's redraws (`Idle`) or the
+// zone run (`qmotion`). The audio thread may only clear it; the window system then drops its idle callback.
+enum IdleTask : int { kIdleNone = 0, kIdlePlayer = 1, kIdleZone = 2 };
+extern Relaxed<int> idle_task;
+// Window thread (and the MIDI thread, which only clears it): sets the idle task and tells the window system.
+void set_idle_task(IdleTask task);
+extern void (*idle_task_changed)();
+
+// Asks for a redraw of the view (window thread).
+extern void (*post_redisplay)();
+void request_redisplay();
+
+// The wait between setting a fade-out and stopping a unit (20 ms); tests replace it.
+extern void (*fade_wait)();

@@ -1,0 +1,116 @@
+// The playback keys through the keyboard dispatch: live gain, loop, random heads, the wheel selection, the
+// player's pause and resume, the refusals of the render keys and the short zone.
+#include "input/input_state.h"
+#include "input/key_table.h"
+#include "input/keyboard.h"
+#include "live_fixture.h"
+#include "view/view_state.h"
+
+namespace {
+
+class PlaybackKeys : public LiveTest {
+protected:
+    void SetUp() override {
+        LiveTest::SetUp();
+        reset_view_state();
+        reset_input_state();
+        steady_partials({1000});
+    }
+};
+
+TEST_F(PlaybackKeys, LiveGainStepsByAQuarterOctaveAndAltGResets) {
+    dispatch_key('G', kShiftMod, 0, 0);
+    EXPECT_FLOAT_EQ(live_gain, 0.2f * 1.1892071f);
+    dispatch_key('g', 0, 0, 0);
+    dispatch_key('g', 0, 0, 0);
+    EXPECT_FLOAT_EQ(live_gain, 0.2f / 1.1892071f);
+    dispatch_key('g', kAltMod, 0, 0);
+    EXPECT_EQ(live_gain, 0.2f);
+    EXPECT_EQ(printed(), "");
+}
+
+TEST_F(PlaybackKeys, ToggleKeysAndTheirLines) {
+    EXPECT_FALSE(dispatch_key(':', 0, 0, 0));
+    EXPECT_EQ(fplayer.loop, 1);
+    EXPECT_EQ(printed(), "Not implemented yet...\n");
+    EXPECT_TRUE(dispatch_key('d', 0, 0, 0));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(printed(), "RAN\n");
+    dispatch_key('d', 0, 0, 0);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(printed(), "");
+    // The wheel selection needs MIDI control; without it the key only switches it off.
+    wgen.mode = 1;
+    dispatch_key('w', 0, 0, 0);
+    EXPECT_EQ(wgen.mode, 0);
+    EXPECT_EQ(printed(), "");
+    midi = 1;
+    dispatch_key('w', 0, 0, 0);
+    EXPECT_EQ(wgen.mode, 1);
+    EXPECT_TRUE(gPlayDisplay.wheel_selects);
+    EXPECT_EQ(printed(), "mod.wheel->selection: ON\n");
+}
+
+TEST_F(PlaybackKeys, SpacePausesAndResumesThePlayer) {
+    dispatch_key(' ', 0, 0, 0);
+    EXPECT_EQ(printed(), "");  // nothing rendered yet
+    render_buffer(44100);
+    dispatch_key(' ', 0, 0, 0);
+    EXPECT_NE(printed().find("Re-playing..."), std::string::npos);
+    pull(fplayer.unit);
+    pull(fplayer.unit);
+    dispatch_key(' ', 0, 0, 0);
+    EXPECT_EQ(printed(), "Stopped at frame: 1024.000000\n");
+    pull(fplayer.unit);
+    pull(fplayer.unit);
+    dispatch_key(' ', 0, 0, 0);
+    EXPECT_EQ(printed(), "fpAU:Stopped!\nFBP1: 44100\t frames\nzgen.state = 0\nResuming... at 1536.000000\n");
+    EXPECT_EQ(fplayer.running, 1);
+    dispatch_key('\r', 0, 0, 0);
+    EXPECT_EQ(printed(), "Enter\n");
+    EXPECT_EQ(fplayer.position, 0.0);
+}
+
+TEST_F(PlaybackKeys, RenderKeysRefuseWithoutASweepOrWhilePlaying) {
+    dispatch_key(' ', kAltMod, 0, 0);
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Play Selected\n");
+    render_buffer(44100);
+    fbplay1(44100, 0);
+    printed();
+    dispatch_key(' ', kShiftMod, 0, 0);
+    EXPECT_EQ(printed(), "");
+    EXPECT_EQ(input_state.param, 0);
+}
+
+TEST_F(PlaybackKeys, AZoneKeyAfterAShortDragDoesNotStart) {
+    square[0] = 100;
+    square[2] = 103;
+    EXPECT_FALSE(dispatch_key('z', 0, 0, 0));
+    EXPECT_EQ(printed(), "Event: 0\n");
+    EXPECT_EQ(zgen.playing, 0);
+    EXPECT_EQ(idle_task, kIdleNone);
+    square[2] = 108;  // 8 pixels: enough without Alt, not with it
+    EXPECT_FALSE(dispatch_key('z', kAltMod, 0, 0));
+    EXPECT_EQ(zgen.playing, 0);
+    EXPECT_EQ(zgen.mode, 1);
+}
+
+TEST_F(PlaybackKeys, ZoneKeyHaltsARunningZone) {
+    zgen.zone_plays = 1;
+    zgen.zone_start = 0.5f;
+    zgen.zone_end = 1.0f;
+    zgen.time = 0.5f;
+    dispatch_key('Z', kShiftMod, 0, 0);
+    EXPECT_EQ(zgen.playing, 1);
+    EXPECT_EQ(zloop, 1);
+    EXPECT_EQ(idle_task, kIdleZone);
+    EXPECT_EQ(zgen.zone_plays, 2);
+    printed();
+    dispatch_key('Z', kShiftAltMod, 0, 0);
+    EXPECT_EQ(zgen.playing, 0);
+    EXPECT_EQ(zloop, 0);
+    EXPECT_EQ(idle_task, kIdleNone);
+    EXPECT_EQ(printed(), "  Synthesis halted @ 0.500000s, zgAU stopped\n");
+}
+
+}  // namespace
