@@ -333,7 +333,10 @@ REFUSALS = {
         (("Edit", "Select ", "All "), (), "Select: All\t Select All\n"),
         (("Export", "Partials", "Selected..."), (),
          PROMPT + "Export: Partials: Selected... Export Selected\nError: nothing selected\n"),
-        (("Play", "Selected"), (), "Play select partials: "),
+        # The render of an empty selection is silence, handed to the player all the same, which says so and
+        # stops at its end.
+        (("Play", "Selected"), (), "Play select partials: ",
+         r"FBP1: \d+\t frames\r\nzgen\.state = 0\r\n_+\r\nfpAU:Stopped!\r\n"),
         (("Edit", "Select ", "None "), (), "Select: None     "),
         (("View", "Breakpoints"), (), "View: Breakpoints\t "),
         (("Edit", "Select ", "All Inverted "), (), "Select: All Inverted\t "),
@@ -350,10 +353,13 @@ REFUSALS = {
 ])
 def test_refusals_name_the_command_and_print_nothing_else(run_app, display, workdir, group):
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
-    for path, mods, words in REFUSALS[group]:
+    for path, mods, words, *then in REFUSALS[group]:
         pop.choose(*path, mods=mods)
         child.expect_exact(words.replace("\n", "\r\n"))
         assert child.before == "", (path, child.before)
+        if then:
+            child.expect(then[0])
+            assert child.before == "", (path, child.before)
     # The table is untouched: an export of it is the export of a fresh start.
     export_spear_all(pop, child, "after.txt")
     say(child, "Lumentrove > done\n")
