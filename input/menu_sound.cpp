@@ -1,5 +1,12 @@
-// Menu commands of the Synth and Play menus: renders to sound files and through the float-buffer player.
+// Menu commands of the Synth and Play menus: renders to sound files and through the float-buffer player, and
+// the zone of the last sweep through the zone generator.
+#include <algorithm>
+
+#include "audio/audio_state.h"
 #include "audio/render.h"
+#include "audio/transport.h"
+#include "audio/window_hooks.h"
+#include "core/play_display.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/table.h"
@@ -8,6 +15,8 @@
 #include "input/menu.h"
 #include "input/menu_commands.h"
 #include "input/menu_state.h"
+#include "view/mouse_time.h"
+#include "view/view_state.h"
 
 namespace {
 
@@ -74,11 +83,29 @@ bool play_selected(const MenuContext&) {
     return true;
 }
 
+// The zone of the last sweep, from its press and release x positions, played by the zone generator.
+bool play_zone(const MenuContext&) {
+    con.print("Play zone: ");
+    if (zgen.playing) return true;
+    selecting = 0;
+    gPlayDisplay.liveSynth = 0;
+    STOP = 0;
+    set_idle_task(kIdleZone);
+    auto u0 = u_under_x(std::min(square[0], square[2]));
+    auto u1 = u_under_x(std::max(square[0], square[2]));
+    if (!u0 || !u1) return true;  // nothing drawn yet: no zone to take
+    tfsquare[0] = *u0;
+    tfsquare[1] = *u1;
+    qplay(u_to_time(*u0), u_to_time(*u1));
+    return true;
+}
+
 constexpr MenuBinding kSoundCommands[] = {
     {kMenuSynthAll, synth_all},
     {kMenuSynthSelected, synth_selected},
     {kMenuPlayAll, play_all},
     {kMenuPlaySelected, play_selected},
+    {kMenuPlayZone, play_zone},
 };
 
 }  // namespace

@@ -469,3 +469,16 @@ TEST_F(MenuSound, AnEmptyNameTakesTheAnalysisNameAndDashCCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuSound, ZoneWhileTheZoneGeneratorPlaysDoesNothingMore) {
+    zgen.playing = 1;
+    selecting = 1;
+    EXPECT_TRUE(run_menu_command(kMenuPlayZone, 0));
+    EXPECT_EQ(printed(), "Play zone: ");
+    EXPECT_EQ(selecting, 1);
+    zgen.playing = 0;
+}
+
+}  // namespace
