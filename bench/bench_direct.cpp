@@ -13,6 +13,7 @@
 #include "edit/harmonize.h"
 #include "edit/refresh.h"
 #include "ratio_reporter.h"
+#include "table_walk.h"
 #include "view/pick.h"
 #include "view/view_state.h"
 
@@ -58,12 +59,7 @@ void build_table() {
 
 void BM_Baseline_WalkEveryBreakpoint(benchmark::State& state) {
     build_table();
-    for (auto _ : state) {
-        float sum = 0;
-        for (const auto& p : parray)
-            for (const auto& b : p) sum += b.time + b.freq;
-        benchmark::DoNotOptimize(sum);
-    }
+    walk_every_breakpoint(state);
 }
 BENCHMARK(BM_Baseline_WalkEveryBreakpoint);
 

@@ -18,6 +18,7 @@
 #include "view/selection.h"
 #include "core/selection_state.h"
 #include "ratio_reporter.h"
+#include "table_walk.h"
 
 namespace {
 
@@ -50,12 +51,7 @@ void build_table(int count = kPartials, int points = kPoints) {
 
 void BM_Baseline_WalkEveryBreakpoint(benchmark::State& state) {
     build_table();
-    for (auto _ : state) {
-        float sum = 0;
-        for (const auto& p : parray)
-            for (const auto& b : p) sum += b.time + b.freq;
-        benchmark::DoNotOptimize(sum);
-    }
+    walk_every_breakpoint(state);
 }
 BENCHMARK(BM_Baseline_WalkEveryBreakpoint);
 

@@ -5,25 +5,14 @@ import time
 import pytest
 
 from conftest import data
-from test_window import AXIS, GREEN, PURPLE, SIZE, UNIT, YELLOW, Window, find_colour, near, pixel, xdo
+from test_window import AXIS, GREEN, PURPLE, SIZE, UNIT, YELLOW, Window, find_colour, near, pixel, read_partials, xdo
 
 HELP = (138, 102, 26)  # help block text (0.54, 0.4, 0.1)
 
 
 def read_all_partials(path):
     """Every partial of a LISP partial list, as the program numbers them: a list of (time, freq, amp)."""
-    parts, cur = [], None
-    for line in open(path):
-        line = line.strip()
-        if line.startswith("( POINTS"):
-            cur = []
-        elif line.startswith(")"):
-            if cur is not None:
-                parts.append(cur)
-            cur = None
-        elif cur is not None and line:
-            cur.append(tuple(float(v) for v in line.split()[:3]))
-    return parts
+    return read_partials(path, min_points=0)
 
 
 @pytest.fixture(scope="module")

@@ -20,15 +20,15 @@ SIZE = 450                    # window size at start-up
 UNIT = SIZE / (2 * 15 * math.tan(math.radians(2.5)))
 
 
-def read_partials(path):
-    """The breakpoints (time, freq, amp) of a LISP partial list, one list per partial."""
+def read_partials(path, min_points=2):
+    """The breakpoints (time, freq, amp) of a LISP partial list, one list per partial of at least min_points."""
     parts, cur = [], None
     for line in open(path):
         line = line.strip()
         if line.startswith("( POINTS"):
             cur = []
         elif line.startswith(")"):
-            if cur is not None and len(cur) >= 2:
+            if cur is not None and len(cur) >= min_points:
                 parts.append(cur)
             cur = None
         elif cur is not None and line:
