@@ -1,6 +1,8 @@
 // The AIFF header functions, the AIFF writer that appends to files of its own layout, and the raw float writer.
 #include "audio/aiff.h"
 
+#include <fcntl.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include "audio/audio_state.h"
 #include "core/console.h"
+#include "core/regular_file.h"
 #include "core/table.h"
 
 namespace {
@@ -182,13 +185,14 @@ std::int16_t saturate16(float v) {
 int write_aiff_samples(const std::string& path, const unsigned char* bytes, std::int64_t frames, float length,
                        float rate) {
     bool existed = true;
-    File f(std::fopen(path.c_str(), "r+b"));
+    std::string open_why;
+    File f(fopen_regular(path, O_RDWR, "r+b", open_why));
     if (!f && errno == ENOENT) {
         existed = false;
-        f.reset(std::fopen(path.c_str(), "w+bx"));
+        f.reset(fopen_regular(path, O_RDWR | O_CREAT | O_EXCL, "w+b", open_why));
     }
     if (!f) {
-        con.printf("Cannot open sound file \"%s\": %s; nothing written\n", path.c_str(), std::strerror(errno));
+        con.printf("Cannot open sound file \"%s\": %s; nothing written\n", path.c_str(), open_why.c_str());
         return -1;
     }
     std::int64_t old_size = existed ? file_size(f.get()) : 0;
@@ -267,9 +271,10 @@ int write2rawfloatfile(const std::string& name, const float* buffer, std::int64_
     std::string path = name + ".fp";
     struct stat st;
     bool existed = ::stat(path.c_str(), &st) == 0;
-    File f(std::fopen(path.c_str(), "ab"));
+    std::string why;
+    File f(fopen_regular(path, O_WRONLY | O_APPEND | O_CREAT, "ab", why));
     if (!f) {
-        con.printf("Cannot open float file \"%s\": %s; nothing written\n", path.c_str(), std::strerror(errno));
+        con.printf("Cannot open float file \"%s\": %s; nothing written\n", path.c_str(), why.c_str());
         return -1;
     }
     std::int64_t old_size = file_size(f.get());

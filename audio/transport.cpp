@@ -38,11 +38,13 @@ void sample_partial(const std::vector<Breakpoint>& bps, float t, float limit, bo
         if (b1.selected != 1) a1 = -100;
     }
     float f = linear_interpolation(t, b1.time, b0.time, b1.freq, b0.freq);
-    if (f > limit) f = limit;
-    if (f < 0) f = -f;
+    float amp = db2amp(linear_interpolation(t, b1.time, b0.time, a1, a0)) * live_gain;
+    // The generators see only finite values: a frequency folded to its magnitude and then held to the limit,
+    // and a moment whose interpolation overflowed stays silent.
+    if (!std::isfinite(f) || !std::isfinite(amp)) return;
     c.time = t;
-    c.freq = f;
-    c.amp = db2amp(linear_interpolation(t, b1.time, b0.time, a1, a0)) * live_gain;
+    c.freq = std::min(std::fabs(f), limit);
+    c.amp = amp;
     c.active = 1;
 }
 
@@ -63,7 +65,8 @@ bool start_generator(LiveGen& g, const std::vector<Candidate>& list) {
     for (int i = 0; i < m; ++i) {
         const Candidate& c = list[static_cast<std::size_t>(i)];
         g.active[i] = c.active;
-        g.target_freqs[i] = g.prev_freqs[i] = c.freq;
+        // An inactive entry may hold what an earlier fill left; it starts at 0 Hz.
+        g.target_freqs[i] = g.prev_freqs[i] = c.active ? static_cast<float>(c.freq) : 0.0f;
         g.target_amps[i] = g.prev_amps[i] = c.active ? static_cast<float>(c.amp) : 0.0f;
         if (dbp && c.active) con.printf("%d\t%f\t%f\n", i, static_cast<double>(c.freq), static_cast<double>(c.amp));
     }

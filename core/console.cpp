@@ -112,12 +112,19 @@ std::string expand_home(const std::string& name) {
 std::string Console::get_path(bool quiet) {
     if (!quiet) print("Enter file name: ");
     std::string raw;
+    bool overlong = false;
     for (;;) {
-        // A line of at most 99 characters, as typed; the rest of a longer line is read as the next line.
+        // The whole line as typed, so that no part of it is ever taken as the next answer; what lies beyond the
+        // path limit is read and dropped, and the name refused below.
         raw.clear();
+        overlong = false;
         flush();
         int c;
-        while (raw.size() < 99 && (c = in_->get()) != EOF) {
+        while ((c = in_->get()) != EOF) {
+            if (raw.size() > 2 * kMaxPathChars && c != '\n') {
+                overlong = true;
+                continue;
+            }
             raw.push_back(static_cast<char>(c));
             if (c == '\n') break;
         }
@@ -140,11 +147,12 @@ std::string Console::get_path(bool quiet) {
         }
         name.push_back(c);
     }
-    if (!name.empty() && name[0] == '~') {
-        name = expand_home(name);
-        if (name.size() > 99) name.resize(99);
-    }
+    if (!name.empty() && name[0] == '~') name = expand_home(name);
     if (blank_before_newline && !name.empty() && name.back() == ' ') name.pop_back();
+    if (overlong || name.size() > kMaxPathChars) {
+        printf("A file name may have at most %zu characters\n", kMaxPathChars);
+        return "-c";
+    }
     return name;
 }
 

@@ -1,6 +1,7 @@
 // The console: the one funnel for every prompt, answer and notice, bound to an input and an output stream.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@
 struct ExitRequest {
     int status;
 };
+
+// Longest file name a dialogue takes: the system's path limit less its terminating NUL.
+constexpr std::size_t kMaxPathChars = 4095;
 
 class Console {
 public:
@@ -43,8 +47,9 @@ public:
     // Repeats `prompt` and reads words until one starts with 'y' or 'n'; returns that letter, or 'n' at the
     // end of input.
     char ask_yes_no(std::string_view prompt);
-    // Reads a file name: blank lines skipped, "\ " kept as a blank, a leading '~' expanded, one trailing blank
-    // dropped. Prints "Enter file name: " first unless quiet.
+    // Reads a file name, the whole line: blank lines skipped, "\ " kept as a blank, a leading '~' expanded, one
+    // trailing blank dropped. Prints "Enter file name: " first unless quiet. A name longer than kMaxPathChars
+    // is refused with "A file name may have at most N characters" and read as the cancel answer "-c".
     std::string get_path(bool quiet);
 
 private:

@@ -5,6 +5,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <utility>
@@ -58,4 +59,26 @@ void system_version(std::string& name, std::string& release) {
     }
     name = u.sysname;
     release = u.release;
+}
+
+std::size_t memory_cap = 0;
+
+std::size_t memory_for_new_data() {
+    std::size_t avail = 0;
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::size_t kib = 0;
+    while (meminfo >> key >> kib) {
+        if (key == "MemAvailable:") {
+            avail = kib * 1024;
+            break;
+        }
+        meminfo.ignore(256, '\n');
+    }
+    if (avail == 0) {
+        long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && size > 0) avail = static_cast<std::size_t>(pages) * static_cast<std::size_t>(size);
+    }
+    avail /= 2;
+    return memory_cap != 0 ? std::min(avail, memory_cap) : avail;
 }

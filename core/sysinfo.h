@@ -1,6 +1,7 @@
 // What the host tells about itself: processor brand and counts, available processors, system version.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct CpuInfo {
@@ -20,3 +21,9 @@ int getCPUnum();
 std::string cut_brand(const std::string& brand);
 // The host system's name and release, e.g. "Linux" and "6.1.0"; empty when unknown.
 void system_version(std::string& name, std::string& release);
+
+// Bytes the program may still take for new data: half the memory the system reports available (MemAvailable,
+// else the free physical pages), leaving room for the rest of the program and the system. memory_cap, when not
+// 0, caps it (tests and the fuzz target set it).
+std::size_t memory_for_new_data();
+extern std::size_t memory_cap;

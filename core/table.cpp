@@ -162,16 +162,16 @@ void compute_amp_range() {
 void recompute_times() {
     double sum = 0;
     long long count = 0;
-    float earliest = 100000, latest = 0;
+    // 100000 s stands for "no start" only in an empty table: any partial's first time replaces it, however late.
+    float earliest = partials > 0 ? parray[0].front().time : 100000, latest = 0;
     for (int i = 0; i < partials; ++i) {
         const auto& pts = parray[i];
         if (pts.front().time < earliest) earliest = pts.front().time;
-        if (pts.size() >= 2) {
-            if (pts.back().time > latest) latest = pts.back().time;
-            for (std::size_t j = 1; j < pts.size(); ++j) {
-                sum += pts[j].time - pts[j - 1].time;
-                ++count;
-            }
+        // Every breakpoint's time counts for the end, a lone breakpoint's too.
+        if (pts.back().time > latest) latest = pts.back().time;
+        for (std::size_t j = 1; j < pts.size(); ++j) {
+            sum += pts[j].time - pts[j - 1].time;
+            ++count;
         }
     }
     sndstart = earliest;

@@ -107,6 +107,8 @@ void averages(int count);
 void reset_peval_spares();
 // Recomputes minamp and maxamp over every breakpoint.
 void compute_amp_range();
+// sndstart, sndlen (the latest time of any breakpoint) and meant from the table; a table starting before 0 is
+// moved to start at 0.
 void recompute_times();
 void recompute_all_pitch();
 void recompute_all_phase();

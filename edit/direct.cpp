@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/bounds.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
@@ -62,7 +63,7 @@ bool move_pick(int p, int b, const Step& s) {
     }
     if (X && s.dt != 0) {
         float t = bp.time - s.dt;
-        if (t < lo || t > hi) return false;
+        if (t < lo || t > hi || !within_file_bounds(t)) return false;
         bp.time = t;
     }
     return true;
@@ -101,6 +102,10 @@ bool runs_can_shift(const StopAt& stop, float dt) {
     bool ok = true;
     for_each_moved_run(stop, [&](int p, int a, int b) {
         const Points& pts = points_of(p);
+        // Times ascend, so the run's ends are its extremes; neither may leave the table's bounds.
+        if (!within_file_bounds(pts[static_cast<std::size_t>(a)].time - dt) ||
+            !within_file_bounds(pts[static_cast<std::size_t>(b)].time - dt))
+            ok = false;
         if (a > 0 && !(pts[static_cast<std::size_t>(a)].time - dt > pts[static_cast<std::size_t>(a - 1)].time))
             ok = false;
         if (b + 1 < static_cast<int>(pts.size()) &&
@@ -134,7 +139,9 @@ void nudge(bool up) {
     Points& pts = points_of(p);
     Breakpoint& bp = pts[static_cast<std::size_t>(b)];
     const float before = bp.freq;
-    bp.freq = up ? bp.freq * kNudgeFactor : bp.freq / kNudgeFactor;
+    const float nudged = up ? bp.freq * kNudgeFactor : bp.freq / kNudgeFactor;
+    if (!within_file_bounds(nudged)) return;
+    bp.freq = nudged;
     if (bp.freq > maxfreq) maxfreq = bp.freq;
     double sum = 0;
     float lowest = pts.front().freq;

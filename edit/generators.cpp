@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/ratio.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
+#include "core/sysinfo.h"
 #include "core/table.h"
 #include "edit/transform_support.h"
 
@@ -23,6 +25,32 @@ const Breakpoint& source_point(const Run& r, int k) {
 }
 
 int run_length(const Run& r) { return r.last - r.first + 1; }
+
+// Whether `per_run` copies of every run fit in memory, the table and every side array growing with them;
+// otherwise prints "Not enough memory for N new partials; nothing generated" and returns false.
+bool generation_fits_or_report(const std::vector<Run>& runs, std::size_t per_run) {
+    std::size_t points = 0;
+    for (const auto& r : runs) points += static_cast<std::size_t>(run_length(r));
+    const double count = static_cast<double>(runs.size()) * static_cast<double>(per_run);
+    // Each new partial: its points (once made, once in the table while they move), its vector in both places
+    // and one entry of every side array.
+    const double per_partial = 2.0 * sizeof(Points) + sizeof(std::int32_t) + sizeof(PartialEval) + sizeof(XEntry) +
+                               2.0 * sizeof(Candidate);
+    const double bytes = count * per_partial + static_cast<double>(points) * static_cast<double>(per_run) * sizeof(Breakpoint);
+    if (count + partials <= INT32_MAX - kSpareEntries && bytes <= static_cast<double>(memory_for_new_data()))
+        return true;
+    con.printf("Not enough memory for %.0f new partials; nothing generated\n", count);
+    return false;
+}
+
+// Whether every new point lies within the table's bounds; otherwise prints the refusal for `what`.
+bool made_in_bounds_or_report(const std::vector<Points>& made, const char* what) {
+    bool in_bounds = true;
+    for (const auto& p : made)
+        for (const auto& b : p)
+            in_bounds = in_bounds && within_file_bounds(b.time) && within_file_bounds(b.freq) && level_in_bounds(b.amp);
+    return results_in_bounds_or_report(in_bounds, what);
+}
 
 // Appends the new partials in order, each with blank records (no partial flag, no load-time identity). Every side
 // array grows with the table, room for the whole batch being made once.
@@ -128,7 +156,7 @@ void replicate_selections(const std::string& text) {
     if (verbose) print_candidates(runs);
     float earliest = sndlen;
     for (const auto& r : runs) earliest = std::min(earliest, source_point(r, 0).time);
-    if (flat) deselect_all();
+    if (!generation_fits_or_report(runs, 1)) return;
     std::vector<Points> made;
     made.reserve(runs.size());
     for (const auto& r : runs) {
@@ -144,6 +172,8 @@ void replicate_selections(const std::string& text) {
         }
         made.push_back(std::move(p));
     }
+    if (!made_in_bounds_or_report(made, "time")) return;
+    if (flat) deselect_all();
     int old = partials;
     append_new_partials(made);
     if (dbp) {
@@ -208,8 +238,10 @@ void arbitrary_partials(const std::string& line) {
     con.printf("%d source candidates\n", nruns);
     con.printf("%d new partials per candidate\n", per_run);
     int old = partials;
-    con.printf("Old partials: %d\tNew partials: %d\n", old, nruns * per_run);
+    con.printf("Old partials: %d\tNew partials: %.0f\n", old, static_cast<double>(nruns) * per_run);
+    if (!generation_fits_or_report(runs, mult.size())) return;
     std::vector<Points> made = transposed_copies(runs, mult, afac);
+    if (!made_in_bounds_or_report(made, "multiplier")) return;
     append_new_partials(made);
     print_point_counts();
     print_new_point_counts(old);
@@ -318,7 +350,8 @@ void artificial_harmonics(int number, char type, int order, char decay) {
     con.printf("%d source candidates\n", nruns);
     con.printf("%d new partials per candidate\n", number);
     int old = partials;
-    con.printf("Old partials: %d\tNew partials: %d\n", old, nruns * number);
+    con.printf("Old partials: %d\tNew partials: %.0f\n", old, static_cast<double>(nruns) * number);
+    if (!generation_fits_or_report(runs, static_cast<std::size_t>(number))) return;
     // Harmonic l lies at source * ratio[order + l] / order; its level comes from the neighbouring entry
     // order + l - 1.
     std::vector<float> ratios(static_cast<std::size_t>(number)), factors(static_cast<std::size_t>(number));
@@ -327,6 +360,7 @@ void artificial_harmonics(int number, char type, int order, char decay) {
         factors[static_cast<std::size_t>(l)] = afac[static_cast<std::size_t>(order + l - 1)];
     }
     std::vector<Points> made = transposed_copies(runs, ratios, factors, static_cast<float>(order));
+    if (!made_in_bounds_or_report(made, "harmonics")) return;
     append_new_partials(made);
     print_point_counts();
     print_new_point_counts(old);

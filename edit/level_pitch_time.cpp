@@ -43,9 +43,28 @@ float limit_negative_shift(float d) {
     return d;
 }
 
+// Whether f holds for every selected breakpoint.
+template <class F>
+bool all_selected(F&& f) {
+    for (const auto& pts : parray)
+        for (const auto& b : pts)
+            if (is_sel(b) && !f(b)) return false;
+    return true;
+}
+
+// A glide's frequency at breakpoint b: the factor reached in proportion to the time into the run.
+float glided(const GlideRun& c, const Breakpoint& b) {
+    float x = (b.time - c.t0) / (c.t1 - c.t0);
+    return b.freq * std::pow(c.factor, x);
+}
+
 }  // namespace
 
 void fade(int in) {
+    // A ramp lowers no level by more than 96 dB.
+    if (!results_in_bounds_or_report(all_selected([](const Breakpoint& b) { return level_in_bounds(b.amp - 96.0); }),
+                                     in == 1 ? "fade-in" : "fade-out"))
+        return;
     for (auto& pts : parray)
         for_each_selected_run(pts, [&](int s, int e) {
             if (e <= s) return;
@@ -64,12 +83,20 @@ void fade(int in) {
 
 void gain(float level) {
     if (!finite_or_report(level, "gain")) return;
+    if (!results_in_bounds_or_report(
+            all_selected([&](const Breakpoint& b) { return level_in_bounds(static_cast<double>(b.amp) + level); }),
+            "gain"))
+        return;
     for (auto& pts : parray)
         for (auto& b : pts)
             if (is_sel(b)) b.amp += level;
 }
 
 void pitch(float factor) {
+    if (!results_in_bounds_or_report(
+            all_selected([&](const Breakpoint& b) { return within_file_bounds(static_cast<double>(b.freq) * factor); }),
+            "pitch"))
+        return;
     for (auto& pts : parray)
         for (auto& b : pts) {
             if (!is_sel(b)) continue;
@@ -103,18 +130,22 @@ void va_pitch(float factor) {
         for (std::size_t c = 0; c < cands.size(); ++c)
             con.printf("cands[%d] @[%d]: %d-->%d (%f-->%f sec.) @%fHz\n", static_cast<int>(c), cands[c].partial,
                        cands[c].first, cands[c].last, cands[c].t0, cands[c].t1, cands[c].mean);
+    // Points that all share one time give no glide to follow.
+    auto glides = [](const GlideRun& c) { return c.t1 - c.t0 > 0; };
+    bool in_bounds = true;
+    for (const auto& c : cands)
+        for (int k = c.first; glides(c) && k <= c.last; ++k)
+            in_bounds = in_bounds && within_file_bounds(glided(c, parray[static_cast<std::size_t>(c.partial)]
+                                                                       [static_cast<std::size_t>(k)]));
+    if (!results_in_bounds_or_report(in_bounds, "pitch")) return;
     for (const auto& c : cands) {
-        float dur = c.t1 - c.t0;
         if (dbp) con.printf("TANFR = %fx/s\n", c.factor);
-        // Points that all share one time give no glide to follow.
-        if (!(dur > 0)) continue;
+        if (!glides(c)) continue;
         auto& pts = parray[static_cast<std::size_t>(c.partial)];
         for (int k = c.first; k <= c.last; ++k) {
             auto& b = pts[static_cast<std::size_t>(k)];
-            float t = b.time - c.t0;
-            float x = t / dur;
-            if (dbp) con.printf("t = %f dur = %f t/dur = %f\n", t, dur, x);
-            b.freq *= std::pow(c.factor, x);
+            if (dbp) con.printf("t = %f dur = %f t/dur = %f\n", b.time - c.t0, c.t1 - c.t0, (b.time - c.t0) / (c.t1 - c.t0));
+            b.freq = glided(c, b);
         }
     }
     recompute_all_pitch();
@@ -130,6 +161,12 @@ void timesh(float shift) {
         d = limit_negative_shift(d);
         if (d != shift) con.printf("Closest acceptable time shift value: %f sec.\n", d);
     }
+    // Times ascend, so a partial's last breakpoint is the one that moves furthest.
+    bool in_bounds = true;
+    for (const auto& pts : parray)
+        if (std::any_of(pts.begin(), pts.end(), is_sel))
+            in_bounds = in_bounds && within_file_bounds(static_cast<double>(pts.back().time) + d);
+    if (!results_in_bounds_or_report(in_bounds, "time shift")) return;
     for (auto& pts : parray) {
         auto first = std::find_if(pts.begin(), pts.end(), is_sel);
         for (auto it = first; it != pts.end(); ++it) it->time += d;

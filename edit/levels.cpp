@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/bounds.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
@@ -34,6 +35,10 @@ void step_picks(float step) {
         con.line("NOT FOUND");
         return;
     }
+    // A step that would take a level out of the table's bounds is not taken.
+    if (!level_in_bounds(breakpoint_at(p1, b1).amp + step) ||
+        (count == 2 && !level_in_bounds(breakpoint_at(p2, b2).amp + step)))
+        return;
     if (count == 2) step_pick(p2, b2, step);
     if (count == 1 || count == 2) step_pick(p1, b1, step);
     con.printf("parray[%d][%d].amp = %f\n", p1, b1, breakpoint_at(p1, b1).amp);
@@ -41,11 +46,16 @@ void step_picks(float step) {
     compute_amp_range();
 }
 
-void move_low_amps(float factor) {
+bool move_low_amps(float factor) {
+    // Expanding moves the lowest levels furthest; a step that would take one out of bounds is not taken.
+    for (const auto& pts : parray)
+        for (const auto& b : pts)
+            if (b.amp < floorAmp && !level_in_bounds(b.amp + (floorAmp - b.amp) * factor)) return false;
     for (auto& pts : parray)
         for (auto& b : pts)
             if (b.amp < floorAmp) b.amp += (floorAmp - b.amp) * factor;
     compute_amp_range();
+    return true;
 }
 
 }  // namespace
@@ -55,9 +65,14 @@ void amp_step(int sign) {
     if (sweepSelect) {
         method = 2 * sign;
         if (std::fabs(increment) > 0.001f) gShowMethod = 1;
+        bool in_bounds = true;
+        for (const auto& pts : parray)
+            for (const auto& b : pts)
+                if (b.selected == 1) in_bounds = in_bounds && level_in_bounds(b.amp + step);
+        // A step that would take a level out of the table's bounds is not taken.
         for (auto& pts : parray)
             for (auto& b : pts)
-                if (b.selected == 1) b.amp += step;
+                if (b.selected == 1 && in_bounds) b.amp += step;
         if (increment == 0) con.line("Amp: set the step value");
         compute_amp_range();
         if (dwbg) con.printf(sign > 0 ? "\t++%3.1f dB\n" : "\t--%3.1f dB\n", increment);
@@ -66,11 +81,9 @@ void amp_step(int sign) {
 }
 
 void compress_low_amps() {
-    move_low_amps(0.5f);
-    con.printf("Compressed amplitudes below %6.2f\n", floorAmp);
+    if (move_low_amps(0.5f)) con.printf("Compressed amplitudes below %6.2f\n", floorAmp);
 }
 
 void expand_low_amps() {
-    move_low_amps(-0.5f);
-    con.printf("Expanded amplitudes below %6.2f\n", floorAmp);
+    if (move_low_amps(-0.5f)) con.printf("Expanded amplitudes below %6.2f\n", floorAmp);
 }

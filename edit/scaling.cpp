@@ -23,64 +23,79 @@ bool is_sel(const Breakpoint& b) { return b.selected == 1; }
 bool holds_selection(const Points& pts) { return std::any_of(pts.begin(), pts.end(), is_sel); }
 
 // Every gap that begins at a selected breakpoint grows by `stretch`, and the later material moves along; a
-// selected first breakpoint moves away from the reference time by the same factor.
-void stretch_partial(Points& pts, float reft, float stretch) {
+// selected first breakpoint moves away from the reference time by the same factor. Calls put(j, new time) for
+// every breakpoint in order, so that the new times can be checked before any is written.
+template <class Put>
+void stretched_times(const Points& pts, float reft, float stretch, Put&& put) {
     float prev_old = pts.front().time;
-    if (is_sel(pts.front())) pts.front().time = reft + (pts.front().time - reft) * stretch;
+    float prev_new = is_sel(pts.front()) ? reft + (pts.front().time - reft) * stretch : prev_old;
+    put(0, prev_new);
     for (std::size_t j = 1; j < pts.size(); ++j) {
         float old = pts[j].time;
         float gap = old - prev_old;
         if (is_sel(pts[j - 1])) gap *= stretch;
-        pts[j].time = pts[j - 1].time + gap;
+        prev_new += gap;
+        put(j, prev_new);
         prev_old = old;
     }
 }
 
-void stretch_time(float stretch) {
+// Refuses, changing nothing, when a stretched time would leave the table's bounds.
+bool stretch_time(float stretch) {
     float reft = sndlen;
     for (int i = 0; i < partials; ++i) {
         const Points& pts = parray[static_cast<std::size_t>(i)];
         if (!holds_selection(pts)) continue;
-        peval[static_cast<std::size_t>(i)].selected = 1;
         for (const auto& b : pts)
             if (is_sel(b)) reft = std::min(reft, b.time);
     }
+    bool in_bounds = true;
+    for (const auto& pts : parray)
+        if (holds_selection(pts))
+            stretched_times(pts, reft, stretch, [&](std::size_t, float t) { in_bounds = in_bounds && within_file_bounds(t); });
+    if (!results_in_bounds_or_report(in_bounds, "scale")) return false;
     con.printf("Reference time = %f\n", reft);
     newscale_reft = reft;
+    for (int i = 0; i < partials; ++i)
+        if (holds_selection(parray[static_cast<std::size_t>(i)])) peval[static_cast<std::size_t>(i)].selected = 1;
     for (auto& pts : parray)
-        if (holds_selection(pts)) stretch_partial(pts, reft, stretch);
+        if (holds_selection(pts)) stretched_times(pts, reft, stretch, [&](std::size_t j, float t) { pts[j].time = t; });
+    return true;
 }
 
-void scale_frequency_deviation(float exponent) {
-    for (auto& pts : parray)
-        for_each_selected_run(pts, [&](int s, int e) {
-            float sum = 0;
-            for (int k = s; k <= e; ++k) sum = static_cast<float>(sum + 1.0 / pts[static_cast<std::size_t>(k)].freq);
-            float mean = static_cast<float>(e - s + 1) / sum;
-            if (!(std::isfinite(mean) && mean > 0)) return;  // a point at 0 Hz leaves no mean to scale around
-            for (int k = s; k <= e; ++k) {
-                auto& b = pts[static_cast<std::size_t>(k)];
-                if (!is_sel(b)) continue;
-                float f = mean * std::pow(b.freq / mean, exponent);
-                if (std::isfinite(f)) b.freq = f;
-            }
-        });
+// The exponent's new frequency of every selected breakpoint of the selected runs whose result is finite, each
+// passed to put(breakpoint, frequency); a point at 0 Hz leaves its run no mean to scale around.
+template <class Put>
+void deviated_freqs(Points& pts, float exponent, Put&& put) {
+    for_each_selected_run(pts, [&](int s, int e) {
+        float sum = 0;
+        for (int k = s; k <= e; ++k) sum = static_cast<float>(sum + 1.0 / pts[static_cast<std::size_t>(k)].freq);
+        float mean = static_cast<float>(e - s + 1) / sum;
+        if (!(std::isfinite(mean) && mean > 0)) return;
+        for (int k = s; k <= e; ++k) {
+            auto& b = pts[static_cast<std::size_t>(k)];
+            if (!is_sel(b)) continue;
+            float f = mean * std::pow(b.freq / mean, exponent);
+            if (std::isfinite(f)) put(b, f);
+        }
+    });
 }
 
-void compand_levels(float compand) {
+// The compander's new level of every selected breakpoint of the selected runs whose result is finite.
+template <class Put>
+void companded_levels(Points& pts, float compand, Put&& put) {
     float gain = std::fabs(compand);
-    for (auto& pts : parray)
-        for_each_selected_run(pts, [&](int s, int e) {
-            double sum = 0;
-            for (int k = s; k <= e; ++k) sum += pts[static_cast<std::size_t>(k)].amp;
-            float mean = static_cast<float>(sum / (e - s + 1));
-            for (int k = s; k <= e; ++k) {
-                auto& b = pts[static_cast<std::size_t>(k)];
-                if (!is_sel(b)) continue;
-                float a = (b.amp - mean) * gain + mean;
-                if (std::isfinite(a)) b.amp = a;
-            }
-        });
+    for_each_selected_run(pts, [&](int s, int e) {
+        double sum = 0;
+        for (int k = s; k <= e; ++k) sum += pts[static_cast<std::size_t>(k)].amp;
+        float mean = static_cast<float>(sum / (e - s + 1));
+        for (int k = s; k <= e; ++k) {
+            auto& b = pts[static_cast<std::size_t>(k)];
+            if (!is_sel(b)) continue;
+            float a = (b.amp - mean) * gain + mean;
+            if (std::isfinite(a)) put(b, a);
+        }
+    });
 }
 
 // The mirror frequency moved inside the frequency range, printed when it moved.
@@ -119,12 +134,24 @@ void newscale(float stretch, float exponent, float compand) {
     if (!finite_or_report(stretch, "scale") || !finite_or_report(exponent, "scale") ||
         !finite_or_report(compand, "scale"))
         return;
+    // Every result is checked before anything changes: the stretch checks its own, the exponent's and the
+    // compander's are checked here first.
+    bool in_bounds = true;
+    for (auto& pts : parray) {
+        if (exponent != 1)
+            deviated_freqs(pts, exponent, [&](Breakpoint&, float f) { in_bounds = in_bounds && within_file_bounds(f); });
+        if (compand != 1)
+            companded_levels(pts, compand, [&](Breakpoint&, float a) { in_bounds = in_bounds && level_in_bounds(a); });
+    }
+    if (!results_in_bounds_or_report(in_bounds, "scale")) return;
     if (stretch != 1 && stretch != -1) {
         if (stretch < 0) con.wip();
-        else stretch_time(stretch);
+        else if (!stretch_time(stretch)) return;
     }
-    if (exponent != 1) scale_frequency_deviation(exponent);
-    if (compand != 1) compand_levels(compand);
+    for (auto& pts : parray) {
+        if (exponent != 1) deviated_freqs(pts, exponent, [](Breakpoint& b, float f) { b.freq = f; });
+        if (compand != 1) companded_levels(pts, compand, [](Breakpoint& b, float a) { b.amp = a; });
+    }
 }
 
 void mirror3d(float frequency) {
@@ -145,11 +172,16 @@ void mirror3d(float frequency) {
 void mirror_pitch(float frequency) {
     if (!finite_or_report(frequency, "mirror frequency")) return;
     float m = clamp_mirror(frequency);
+    auto mirrored = [m](const Breakpoint& b) { return static_cast<float>(m / static_cast<double>(b.freq / m)); };
+    bool in_bounds = true;
+    for (const auto& pts : parray)
+        for (const auto& b : pts)
+            if (is_sel(b) && std::isfinite(mirrored(b))) in_bounds = in_bounds && within_file_bounds(mirrored(b));
+    if (!results_in_bounds_or_report(in_bounds, "mirror frequency")) return;
     for (auto& pts : parray)
         for (auto& b : pts) {
             if (!is_sel(b)) continue;
-            float q = b.freq / m;
-            auto v = static_cast<float>(m / static_cast<double>(q));
+            auto v = mirrored(b);
             if (std::isfinite(v)) b.freq = v;
         }
     con.printf("Mirroring pitch intervals @%f\n", m);

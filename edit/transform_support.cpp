@@ -32,3 +32,9 @@ bool finite_or_report(float value, const char* what) {
     con.printf("Bad value for %s: %f\n", what, value);
     return false;
 }
+
+bool results_in_bounds_or_report(bool in_bounds, const char* what) {
+    if (in_bounds) return true;
+    con.printf("Bad value for %s: the result leaves the representable range\n", what);
+    return false;
+}

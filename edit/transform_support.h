@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/bounds.h"
 #include "core/table.h"
 
 // A stretch of one partial: its index and the first and last breakpoint indices of the stretch (inclusive).
@@ -38,3 +39,8 @@ void print_candidates(const std::vector<Run>& runs);
 // True for a finite value; otherwise prints "Bad value for <what>: <value>" and returns false, so that a typed
 // "nan", "inf" or an overflowing number never reaches the table.
 bool finite_or_report(float value, const char* what);
+
+// True when every result of a command lies within the table's bounds (`in_bounds`); otherwise prints
+// "Bad value for <what>: the result leaves the representable range" and returns false, the caller then changing
+// nothing.
+bool results_in_bounds_or_report(bool in_bounds, const char* what);

@@ -6,23 +6,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/bounds.h"
 #include "formats/tokens.h"
 
-// Largest magnitude a value read from a file may have: far beyond any analysis (a GHz, 30 years, +180 dB), small
-// enough that products of two such values stay finite in single precision and that frequencies fit the whole
-// hertz the range computations truncate them to.
-constexpr double kMaxFileMagnitude = 1e9;
 // Slack allowed for partial and track indices beyond the number of words in the file: indices that never
 // occur become empty partials, so an index bounds memory, not the file.
 constexpr std::size_t kIndexSlack = 65536;
-// Loudest level a table may hold (dB): its linear amplitude, 1e20, stays finite in single precision, as do the
-// gains and sums the edits and the synthesis make of it.
-constexpr float kMaxLevelDb = 400;
-
-// Whether a value read from a file lies within kMaxFileMagnitude (false for NaN and infinity).
-inline bool within_file_bounds(double v) { return std::fabs(v) <= kMaxFileMagnitude; }
-// Whether a level (dB) is one a table may hold: at most kMaxLevelDb, and within kMaxFileMagnitude below 0 dB.
-inline bool level_in_bounds(double db) { return db <= kMaxLevelDb && db >= -kMaxFileMagnitude; }
 
 // The word's leading numeric part as the C library converts it (to_double); false when the word has no
 // leading numeric part, or the value is not finite or beyond kMaxFileMagnitude.

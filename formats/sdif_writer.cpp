@@ -95,6 +95,13 @@ void sdif(float start, float end, float, int selected, double rate) {
     double step = *chosen;
     // A table ending at or before 0 s leaves no positive quarter; its own span gives the grid then.
     if (!(step > 0)) step = (static_cast<double>(end) - start) * 0.25;
+    // The frame count is known before anything is written: a step too fine for the span is refused.
+    const double frames = step > 0 && end > start ? std::ceil((static_cast<double>(end) - start) / step) : 0;
+    if (!(frames <= kMaxSdifFrames)) {
+        con.printf("Lumentrove > a time step of %f s gives %.0f frames; at most %.0f can be exported\n", step,
+                   frames, kMaxSdifFrames);
+        return;  // the created file goes with `out`
+    }
 
     out.set_echo(true);
     put_header(out, now);

@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "core/settings.h"
+#include "input/command_guard.h"
 #include "input/input_state.h"
 #include "input/key_table.h"
 
@@ -25,7 +26,8 @@ bool dispatch_key(unsigned char k, int mods, int x, int y) {
     gLastKey = k;
     if (dwbg) con.printf("modifiers = %d\n", mods);
     auto tables = character_tables();
-    if (const KeyBinding* b = find_key_binding(tables, k, mods)) return b->run(KeyEvent{k, mods, x, y});
+    if (const KeyBinding* b = find_key_binding(tables, k, mods))
+        return run_guarded([&] { return b->run(KeyEvent{k, mods, x, y}); });
     con.printf("Pressed key : %c \n", k);
     return false;
 }
@@ -33,7 +35,8 @@ bool dispatch_key(unsigned char k, int mods, int x, int y) {
 bool dispatch_special(int k, int mods, int x, int y) {
     gLastKey = k;
     auto tables = special_tables();
-    if (const KeyBinding* b = find_key_binding(tables, k, mods)) return b->run(KeyEvent{k, mods, x, y});
+    if (const KeyBinding* b = find_key_binding(tables, k, mods))
+        return run_guarded([&] { return b->run(KeyEvent{k, mods, x, y}); });
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/console.h"
+#include "input/command_guard.h"
 #include "input/key_table.h"
 #include "input/menu.h"
 #include "input/menu_commands.h"
@@ -27,7 +28,7 @@ bool run_menu_command(int code, int mods) {
     }
     for (auto table : menu_tables())
         for (const MenuBinding& b : table)
-            if (b.code == code) return b.run(MenuContext{code, mods});
+            if (b.code == code) return run_guarded([&] { return b.run(MenuContext{code, mods}); });
     con.line("default");
     return false;
 }

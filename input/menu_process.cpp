@@ -1,10 +1,13 @@
 // Menu commands of the Process menu: fades, gain, pitch and time shifts, scale, mirror, retrogression and the
 // spectral envelope.
+#include <fcntl.h>
+
 #include <cstdio>
 #include <optional>
 
 #include "core/console.h"
 #include "core/ratio.h"
+#include "core/regular_file.h"
 #include "core/selection_state.h"
 #include "core/table.h"
 #include "edit/level_pitch_time.h"
@@ -177,7 +180,8 @@ bool menu_envelope(const MenuContext&) {
         return false;
     }
     con.line(*word);
-    if (std::FILE* f = std::fopen(word->c_str(), "r"))
+    std::string why;
+    if (std::FILE* f = fopen_regular(*word, O_RDONLY, "r", why))
         std::fclose(f);
     else
         con.printf("Can't open file \"%s\"\n", word->c_str());

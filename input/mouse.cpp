@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
+#include "input/command_guard.h"
 #include "input/key_table.h"
 #include "input/motion.h"
 #include "input/mouse_pick.h"
@@ -58,7 +59,9 @@ bool left_release(int x, int y) {
 
 }  // namespace
 
-bool dispatch_mouse(int button, int state, int mods, int x, int y) {
+namespace {
+
+bool mouse_command(int button, int state, int mods, int x, int y) {
     // Modifier masks compare as exact values: Alt with Shift is not Alt.
     if (mods == kShiftMod || mods == kCtrlMod || (mods == kAltMod && !flat)) selecting = 0;
     if (button == GLUT_LEFT_BUTTON) {
@@ -83,6 +86,12 @@ bool dispatch_mouse(int button, int state, int mods, int x, int y) {
         dragging = 0;
     }
     return false;
+}
+
+}  // namespace
+
+bool dispatch_mouse(int button, int state, int mods, int x, int y) {
+    return run_guarded([&] { return mouse_command(button, state, mods, x, y); });
 }
 
 void mouse(int button, int state, int x, int y) {

@@ -182,13 +182,11 @@ TEST_F(AiffWriter, UnwritableFilesSaySoAndReportNothingDone) {
     EXPECT_EQ(write2soundfile(missing, 0, n), -1);
     EXPECT_EQ(printed(), "Cannot open sound file \"" + missing + "\": No such file or directory; nothing written\n");
 
-    // A device that takes no data: the append fails after the header was written.
+    // A device is not a file to write a sound into: refused before anything is written.
     std::string full = path("full");
     ASSERT_EQ(symlink("/dev/full", (full + ".AIFF").c_str()), 0);
     EXPECT_EQ(write2soundfile(full, 0, n), -1);
-    std::string said = printed();
-    EXPECT_NE(said.find("Could not write sound file \"" + full + "\": No space left on device"), std::string::npos);
-    EXPECT_EQ(said.find("s_DONE!"), std::string::npos);
+    EXPECT_EQ(printed(), "Cannot open sound file \"" + full + "\": not a regular file; nothing written\n");
 
     std::string folder = path("folder");
     ASSERT_EQ(mkdir((folder + ".fp").c_str(), 0755), 0);
