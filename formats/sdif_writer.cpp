@@ -15,6 +15,8 @@
 
 std::time_t (*sdif_clock)() = [] { return std::time(nullptr); };
 
+double sdif_frame_limit = 1e7;
+
 namespace {
 
 constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -97,9 +99,9 @@ void sdif(float start, float end, float, int selected, double rate) {
     if (!(step > 0)) step = (static_cast<double>(end) - start) * 0.25;
     // The frame count is known before anything is written: a step too fine for the span is refused.
     const double frames = step > 0 && end > start ? std::ceil((static_cast<double>(end) - start) / step) : 0;
-    if (!(frames <= kMaxSdifFrames)) {
+    if (!(frames <= sdif_frame_limit)) {
         con.printf("Lumentrove > a time step of %f s gives %.0f frames; at most %.0f can be exported\n", step,
-                   frames, kMaxSdifFrames);
+                   frames, sdif_frame_limit);
         return;  // the created file goes with `out`
     }
 

@@ -8,8 +8,8 @@ extern std::time_t (*sdif_clock)();
 
 // Most partials an SDIF export samples (the first ones of the table), as many as live playback sounds.
 constexpr int kMaxSdifPartials = 2047;
-// Most frames one export writes (about a gigabyte of text for a few partials).
-constexpr double kMaxSdifFrames = 1e7;
+// Most frames one export writes: 1e7, about a gigabyte of text for a few partials (tests lower it).
+extern double sdif_frame_limit;
 
 // Asks for the file name and the time step, then writes frames from `start` while before `end` (both seconds),
 // echoing the file on the console. selected == 0 samples every partial; otherwise only the segments with a

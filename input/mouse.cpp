@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 
+#include "audio/window_hooks.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
@@ -18,13 +19,13 @@ namespace {
 
 // The camera drags as motion callbacks: each redraws when the view changed.
 void translate_motion(int x, int y) {
-    if (mouseTranslate(x, y)) glutPostRedisplay();
+    if (mouseTranslate(x, y)) request_redisplay();
 }
 void scale_motion(int x, int y) {
-    if (mouseScale(x, y)) glutPostRedisplay();
+    if (mouseScale(x, y)) request_redisplay();
 }
 void rotate_motion(int x, int y) {
-    if (mouseRot(x, y)) glutPostRedisplay();
+    if (mouseRot(x, y)) request_redisplay();
 }
 
 void left_press(int mods, int x, int y) {

@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "audio/audio_state.h"
+#include "audio/window_hooks.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
@@ -21,15 +22,15 @@ namespace {
 
 // The drags as motion callbacks: each redraws when it changed something.
 void picked_motion(int x, int y) {
-    if (breakpointsTranslate(x, y)) glutPostRedisplay();
+    if (breakpointsTranslate(x, y)) request_redisplay();
     con.flush();
 }
 void selected_motion(int x, int y) {
-    if (partialsTranslate(x, y)) glutPostRedisplay();
+    if (partialsTranslate(x, y)) request_redisplay();
     con.flush();
 }
 void scale_gesture_motion(int x, int y) {
-    if (partialsScale(x, y)) glutPostRedisplay();
+    if (partialsScale(x, y)) request_redisplay();
     con.flush();
 }
 

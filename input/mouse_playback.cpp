@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "audio/transport.h"
+#include "audio/window_hooks.h"
 #include "core/play_display.h"
 #include "core/selection_state.h"
 #include "core/table.h"
@@ -35,7 +36,7 @@ bool scrub_press(int mods, int x, int y) {
     STOP = 0;
     set_motion(pmotion);
     pplay(cursor_time(x).value_or(sndstart - 1), 0);
-    glutPostRedisplay();
+    request_redisplay();
     return true;
 }
 
@@ -45,12 +46,12 @@ void scrub_release() {
     gPlayDisplay.liveSynth = 0;
     STOP = 1;
     set_motion(nullptr);
-    glutPostRedisplay();
+    request_redisplay();
 }
 
 void pmotion(int x, int /*y*/) {
     auto t = cursor_time(x);
     if (!t) return;
     pmotion_at(*t);
-    glutPostRedisplay();
+    request_redisplay();
 }
