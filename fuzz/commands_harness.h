@@ -11,7 +11,7 @@
 //   5 frame   the scene of one frame, built without GL
 //   6 pull    one block from each output unit
 //   7 repeat  count, then the next action that many times
-// Missing operands read as 0. Rendering commands (Synth, Play All, Play Selected, Shift/Alt+Space) and Quit
+// Missing operands read as 0; a sequence also ends once the table holds more than kMaxPartials partials. Rendering commands (Synth, Play All, Play Selected, Shift/Alt+Space) and Quit
 // are left out: they need sound or end the program, which the end-to-end tests cover.
 #pragma once
 
@@ -65,6 +65,8 @@ constexpr int kMenuCodes[] = {
     kMenuCmixSelected, kMenuEnvelope, kMenuSpearAll, kMenuSpearSelected, kMenuPlayZone, kMenuHarmonics,
     kMenuReplicate, kMenuArbitrary, kMenuSdifAll, kMenuSdifSelected, kMenuPick};
 constexpr int kMods[] = {0, 1, 2, 4, 3, 5, 6};
+// A sequence ends once the table holds more partials than this.
+constexpr int kMaxPartials = 5000;
 
 struct NullBuf : std::streambuf {
     int overflow(int c) override { return c; }
@@ -126,7 +128,7 @@ public:
         if (!zgen.unit) createAdditiveNFToneUnit1(zgen);
         makeSin(44100);
         if (!fplayer.unit) CreateAndConnectFpOutputUnit1(fplayer);
-        memory_cap = std::size_t{64} << 20;
+        memory_cap = std::size_t{4} << 20;
         sdif_frame_limit = 2000;
     }
     ~Surroundings() {
@@ -160,6 +162,7 @@ inline void load_small_table() {
     zloop = 0;
     STOP = 0;
     set_motion(nullptr);
+    tCallbackReg = 1;  // the MIDI key's timer counts as armed: there is no window to arm it in
     auto steady = [](int n, float t0, float dt, float f, float a) {
         std::vector<Breakpoint> v;
         for (int k = 0; k < n; ++k) v.push_back(Breakpoint{t0 + dt * static_cast<float>(k), f * (1 + 0.01f * k), a, 0, 0, 0});
@@ -231,7 +234,7 @@ inline std::string run_commands(std::span<const std::uint8_t> bytes) {
             e = r.byte();
         }
         const int mods = kMods[b % std::size(kMods)];
-        for (int k = 0; k < repeat && fault.empty(); ++k) {
+        for (int k = 0; k < repeat && fault.empty() && partials <= kMaxPartials; ++k) {
             typed(text);
             try {
                 switch (op) {
@@ -266,6 +269,8 @@ inline std::string run_commands(std::span<const std::uint8_t> bytes) {
             if (fault.empty()) fault = fault_after_action();
             if (!fault.empty()) fault += " (after action " + std::to_string(step) + ", kind " + std::to_string(op) + ")";
         }
+        // Generators grow the table quickly; past this size every later action costs more than it finds.
+        if (partials > kMaxPartials) break;
     }
     con.bind(std::cin, std::cout);
     for (const auto& entry : std::filesystem::directory_iterator(scratch_folder(), ec))

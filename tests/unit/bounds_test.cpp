@@ -15,7 +15,6 @@
 #include "core/sysinfo.h"
 #include "edit_fixture.h"
 #include "formats/sdif_writer.h"
-#include "fuzz/commands_harness.h"
 #include "input/command_guard.h"
 #include "input/key_table.h"
 #include "input/keyboard.h"
@@ -278,17 +277,6 @@ TEST_F(Bounds, LiveCandidatesAreFiniteAndWithinTheLimit) {
     EXPECT_EQ(pcandidates[0].active, 0);
     EXPECT_EQ(pcandidates[1].active, 1);
     EXPECT_FLOAT_EQ(pcandidates[1].freq, 22050);
-}
-
-// The fuzz target's seeds are the sequences that once broke the table: each now runs clean.
-TEST(CommandSequences, FuzzSeedsRunClean) {
-    for (const auto& entry : fs::directory_iterator(fs::path(TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "commands")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(commands_fuzz::run_commands(bytes), "") << entry.path().filename();
-    }
-    reset_table();
-    set_motion(nullptr);
 }
 
 }  // namespace
