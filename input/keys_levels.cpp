@@ -76,11 +76,20 @@ bool glide_key(const KeyEvent& e) {
 }
 
 constexpr KeyBinding kLevelKeys[] = {
-    {'=', kAltMod, compress_key}, {'=', kAnyMods, raise_key},   {'-', kAltMod, expand_key},
-    {'-', kAnyMods, lower_key},   {'0', kAnyMods, step_zero},   {'1', kAnyMods, step_one},
-    {'2', kAnyMods, step_two},    {'3', kAnyMods, step_three},  {'F', kAltMod, floor_reset},
-    {'F', kAnyMods, floor_up},    {'f', kAltMod, floor_reset},  {'f', kAnyMods, floor_down},
-    {'(', kAnyMods, glide_key<0.5f>}, {')', kAnyMods, glide_key<2.0f>},
+    {'=', kAltMod, compress_key, "Compress low levels"},
+    {'=', kAnyMods, raise_key, "Level up"},
+    {'-', kAltMod, expand_key, "Expand low levels"},
+    {'-', kAnyMods, lower_key, "Level down"},
+    {'0', kAnyMods, step_zero, kNoStep},
+    {'1', kAnyMods, step_one, kNoStep},
+    {'2', kAnyMods, step_two, kNoStep},
+    {'3', kAnyMods, step_three, kNoStep},
+    {'F', kAltMod, floor_reset, kNoStep},
+    {'F', kAnyMods, floor_up, kNoStep},
+    {'f', kAltMod, floor_reset, kNoStep},
+    {'f', kAnyMods, floor_down, kNoStep},
+    {'(', kAnyMods, glide_key<0.5f>, "Glide down"},
+    {')', kAnyMods, glide_key<2.0f>, "Glide up"},
 };
 
 }  // namespace
