@@ -107,14 +107,15 @@ struct Globals {
     std::int32_t cands = 0;
 };
 
+bool same_ranges(const Ranges& r, const Ranges& s) {
+    return same_bits(r.sndstart, s.sndstart) && same_bits(r.sndlen, s.sndlen) && same_bits(r.minfreq, s.minfreq) &&
+           same_bits(r.maxfreq, s.maxfreq) && same_bits(r.fspan, s.fspan) && same_bits(r.logmaxfreq, s.logmaxfreq) &&
+           same_bits(r.maxamp, s.maxamp) && same_bits(r.minamp, s.minamp) && same_bits(r.meant, s.meant);
+}
+
 bool same(const Globals& a, const Globals& b) {
-    const Ranges &r = a.ranges, &s = b.ranges;
-    bool ranges_same = same_bits(r.sndstart, s.sndstart) && same_bits(r.sndlen, s.sndlen) &&
-                       same_bits(r.minfreq, s.minfreq) && same_bits(r.maxfreq, s.maxfreq) &&
-                       same_bits(r.fspan, s.fspan) && same_bits(r.logmaxfreq, s.logmaxfreq) &&
-                       same_bits(r.maxamp, s.maxamp) && same_bits(r.minamp, s.minamp) && same_bits(r.meant, s.meant);
     const SelectionState &p = a.sel, &q = b.sel;
-    return ranges_same && p.selected == q.selected && p.sweepSelect == q.sweepSelect &&
+    return same_ranges(a.ranges, b.ranges) && p.selected == q.selected && p.sweepSelect == q.sweepSelect &&
            p.directSelect == q.directSelect && p.found == q.found && p.numfound == q.numfound &&
            std::equal(std::begin(p.foundSubscriptions), std::end(p.foundSubscriptions),
                       std::begin(q.foundSubscriptions)) &&
@@ -145,6 +146,7 @@ struct Hunk {
 
 struct Step {
     std::string name;
+    StepChange change = StepChange::none;
     std::vector<Hunk> hunks;  // ascending, not overlapping
     bool has_tails = false;   // the tails below replace the table's
     Tails tails;
@@ -198,6 +200,33 @@ RowsOf table_rows() { return {parray, npoints, peval, xarray, static_cast<std::s
 bool same_row(const RowsOf& a, std::size_t i, const RowsOf& b, std::size_t j) {
     return entry(a.np, i) == entry(b.np, j) && same(entry(a.ev, i), entry(b.ev, j)) &&
            same(entry(a.xa, i), entry(b.xa, j)) && same(a.bps[i], b.bps[j]);
+}
+
+// The same row but perhaps for its selection flags (breakpoint and partial flags).
+bool same_row_but_flags(const Row& r, const RowsOf& b, std::size_t j) {
+    PartialEval e = entry(b.ev, j);
+    e.selected = r.eval.selected;
+    if (r.npoints != entry(b.np, j) || !same(r.eval, e) || !same(r.x, entry(b.xa, j))) return false;
+    const auto& q = b.bps[j];
+    if (r.bps.size() != q.size()) return false;
+    for (std::size_t k = 0; k < q.size(); ++k) {
+        Breakpoint p = q[k];
+        p.selected = r.bps[k].selected;
+        if (!same(r.bps[k], p)) return false;
+    }
+    return true;
+}
+
+// Whether the hunks (holding the rows of before) change more than selection flags of the table as it is now.
+bool changes_analysis(const std::vector<Hunk>& hunks, const Ranges& before) {
+    if (!same_ranges(before, ranges)) return true;
+    RowsOf now = table_rows();
+    for (const Hunk& h : hunks) {
+        if (static_cast<std::size_t>(h.count) != h.rows.size()) return true;
+        for (std::size_t k = 0; k < h.rows.size(); ++k)
+            if (!same_row_but_flags(h.rows[k], now, static_cast<std::size_t>(h.at) + k)) return true;
+    }
+    return false;
 }
 
 std::uint64_t row_hash(const RowsOf& a, std::size_t i) {
@@ -447,7 +476,7 @@ bool apply(Step& step) {
 
 // Takes the newest step of one stack, applies it and puts it on the other.
 template <class From, class To>
-std::optional<std::string> move_step(From& from, To& to) {
+std::optional<StepTaken> move_step(From& from, To& to) {
     if (from.empty() || history.open) return std::nullopt;
     Step step = std::move(from.back());
     from.pop_back();
@@ -459,9 +488,9 @@ std::optional<std::string> move_step(From& from, To& to) {
     }
     step.bytes = step_bytes(step);
     history.bytes += step.bytes;
-    std::string name = step.name;
+    StepTaken taken{step.name, step.change};
     to.push_back(std::move(step));
-    return name;
+    return taken;
 }
 
 // A size with an optional K, M or G suffix; nothing when the text is not one.
@@ -514,14 +543,14 @@ void rename_open_step(std::string name) {
 bool step_open() { return history.open; }
 const std::string& open_step_name() { return history.open_name; }
 
-bool end_step() {
-    if (!history.open) return false;
+StepChange end_step() {
+    if (!history.open) return StepChange::none;
     history.open = false;
     if (!history.before) {
-        if (table_fingerprint() == history.fingerprint) return false;
+        if (table_fingerprint() == history.fingerprint) return StepChange::none;
         con.printf("%s cannot be undone: the analysis is too large to copy\n", history.open_name.c_str());
         forget_all();
-        return true;
+        return StepChange::analysis;
     }
     Snapshot& s = *history.before;
     Step step;
@@ -539,17 +568,19 @@ bool end_step() {
         history.before.reset();
         con.printf("%s cannot be undone: out of memory for the undo history\n", history.open_name.c_str());
         forget_all();
-        return true;
+        return StepChange::analysis;
     }
     step.globals = s.globals;
-    bool changed = !step.hunks.empty() || step.has_tails || !same(step.globals, current_globals());
     history.before.reset();
-    if (changed) push_undo(std::move(step));
-    return changed;
+    if (step.hunks.empty() && !step.has_tails && same(step.globals, current_globals())) return StepChange::none;
+    step.change = changes_analysis(step.hunks, step.globals.ranges) ? StepChange::analysis : StepChange::selection_only;
+    const StepChange change = step.change;
+    push_undo(std::move(step));
+    return change;
 }
 
-std::optional<std::string> undo_step() { return move_step(history.undo, history.redo); }
-std::optional<std::string> redo_step() { return move_step(history.redo, history.undo); }
+std::optional<StepTaken> undo_step() { return move_step(history.undo, history.redo); }
+std::optional<StepTaken> redo_step() { return move_step(history.redo, history.undo); }
 
 std::string next_undo_name() { return history.undo.empty() ? std::string{} : history.undo.back().name; }
 std::size_t undo_steps() { return history.undo.size(); }

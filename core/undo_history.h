@@ -16,19 +16,25 @@
 void begin_step(std::string name);
 // Renames the step being recorded (a gesture learns at its release what it was).
 void rename_open_step(std::string name);
-// Ends the step begun last; returns whether the command changed the table, its side arrays, the ranges or the
-// selection state. Does nothing and returns false when no step is open.
-bool end_step();
+// What a command changed: nothing, only selection flags and picks, or the analysis itself (breakpoints, partials,
+// ranges: what a save would write differently).
+enum class StepChange { none, selection_only, analysis };
+// Ends the step begun last and says what the command changed. Does nothing (none) when no step is open.
+StepChange end_step();
 // A step is being recorded (a gesture between its press and its release).
 bool step_open();
 // The name of the step being recorded (empty when none).
 const std::string& open_step_name();
 
 // Undo and redo (window thread, no step open): each puts back the rows, entries and state the step holds and
-// keeps the ones it replaced, so the step can go the other way. Return the step's name, or nothing when there
+// keeps the ones it replaced, so the step can go the other way. Return the step taken, or nothing when there
 // is no step to take. floorAmp (a display setting) and the gesture flag `selecting` are left as they are.
-std::optional<std::string> undo_step();
-std::optional<std::string> redo_step();
+struct StepTaken {
+    std::string name;
+    StepChange change;  // what the step changes, either way
+};
+std::optional<StepTaken> undo_step();
+std::optional<StepTaken> redo_step();
 // Name of the step the next undo takes back (empty when none).
 std::string next_undo_name();
 std::size_t undo_steps();

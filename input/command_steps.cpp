@@ -8,7 +8,10 @@
 #include "core/console.h"
 #include "core/document_state.h"
 
-void after_table_change() { note_table_changed(); }
+void after_table_change(StepChange change) {
+    // Selecting changes nothing a save writes: only changes to the analysis leave it unsaved.
+    if (change == StepChange::analysis) note_table_changed();
+}
 
 StepScope::StepScope(std::string name) : own_(!step_open()) {
     if (own_) begin_step(std::move(name));
@@ -17,7 +20,7 @@ StepScope::StepScope(std::string name) : own_(!step_open()) {
 StepScope::~StepScope() {
     if (!own_) return;
     try {
-        if (end_step()) after_table_change();
+        after_table_change(end_step());
     } catch (const std::bad_alloc&) {
         // Keeping the step needed memory there was none of: the change stands, unrecorded.
         note_table_changed();
@@ -30,27 +33,27 @@ void begin_gesture_step(const char* name) {
 }
 
 void end_gesture_step() {
-    if (step_open() && end_step()) after_table_change();
+    if (step_open()) after_table_change(end_step());
 }
 
 namespace {
 
-bool take_step(std::optional<std::string> (*take)(), const char* done, const char* nothing) {
+bool take_step(std::optional<StepTaken> (*take)(), const char* done, const char* nothing) {
     // Undo inside a gesture takes back what the gesture did so far; the rest of it is a step of its own.
     std::string gesture;
     if (step_open()) {
         gesture = open_step_name();
         end_gesture_step();
     }
-    std::optional<std::string> name = take();
-    if (name) {
-        con.printf("%s: %s\n", done, name->c_str());
-        after_table_change();
+    std::optional<StepTaken> step = take();
+    if (step) {
+        con.printf("%s: %s\n", done, step->name.c_str());
+        after_table_change(step->change);
     } else {
         con.line(nothing);
     }
     if (!gesture.empty()) begin_step(gesture);
-    return name.has_value();
+    return step.has_value();
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 // recorded and the table is not copied for it.
 inline constexpr char kNoStep[] = "(no step)";
 
-// Marks the analysis changed and lets the view and the players see the table as it is now.
-void after_table_change();
+// After a command or a step taken back: marks the analysis changed when it did, and lets the view and the
+// players see the table as it is now.
+void after_table_change(StepChange change);
 
 // Records one step around a command. Inside a gesture being recorded the command becomes part of it.
 class StepScope {

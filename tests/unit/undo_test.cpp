@@ -138,6 +138,7 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
         const char* name;  // the step's name
         std::function<void()> setup;
         std::function<void()> run;
+        bool analysis = true;  // it changes more than the selection: the analysis is left unsaved
     };
     auto remove_but_one = [] {
         for (int p : {0, 1, 3}) select_partial(p);
@@ -155,18 +156,19 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
         {"Gain", [] { select_partial(2); }, [this] { type("-6\n"), menu(kMenuGain); }},
         {"Retro", [] { select_partial(2); }, [this] { type("@\n"), menu(kMenuRetro); }},
         {"Extend", [] { pick(3, 7); }, [this] { type("4\n"), menu(kMenuExtend); }},
-        {"Select: All", [] {}, [] { menu(kMenuSelectAll); }},
-        {"Pick", [] {}, [this] { type("odd\n"), menu(kMenuPick); }},
+        {"Select: All", [] {}, [] { menu(kMenuSelectAll); }, false},
+        {"Pick", [] {}, [this] { type("odd\n"), menu(kMenuPick); }, false},
         {"Keep every second partial", [] {}, [] { key('7', kAltMod); }},
         {"Level up", [] { select_partial(1); }, [] { key('='); }},
-        {"Deselect", [] { select_partial(1), pick(1, 2); }, [] { key(127, kCtrlMod); }},
-        {"Select: Left", [] { parray[0][3].selected = 1, selected = 1; }, [] { key('l', kAltMod); }},
+        {"Deselect", [] { select_partial(1), pick(1, 2); }, [] { key(127, kCtrlMod); }, false},
+        {"Select: Left", [] { parray[0][3].selected = 1, selected = 1; }, [] { key('l', kAltMod); }, false},
         {"Nudge up", [] { pick(0, 2), directSelect = 1; }, [] { dispatch_special(101, 0, 0, 0); }},
         {"Sweep selection", [] {},
          [] {
              dispatch_mouse(kLeftButton, kDown, 0, px(0.1f), py(0.0f));
              dispatch_mouse(kLeftButton, kUp, 0, px(0.6f), py(0.9f));
-         }},
+         },
+         false},
         {"Move picked breakpoints", [] { X = Y = 1, pick(1, 2); },
          [] {
              dispatch_mouse(kMiddleButton, kDown, 0, px(0.5f), py(0.5f));
@@ -184,7 +186,7 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
         ASSERT_NE(difference(before, after), "") << c.name << ": the command changed nothing";
         ASSERT_EQ(undo_steps(), 1u) << c.name;
         EXPECT_EQ(next_undo_name(), c.name);
-        EXPECT_TRUE(table_has_unsaved_changes()) << c.name;
+        EXPECT_EQ(table_has_unsaved_changes(), c.analysis) << c.name;
         printed();
         EXPECT_TRUE(key(kCtrlZ, kCtrlMod)) << c.name;
         EXPECT_EQ(printed(), std::string("Undo: ") + c.name + "\n");
@@ -359,7 +361,10 @@ TEST_F(Undo, TheHistoryKeysCollideWithNothing) {
 
 TEST_F(Undo, QuitAsksOnlyWithUnsavedChanges) {
     type("n\n");
-    // Without a change Quit would end the test program: only the question is checked here, before and after.
+    // Without a change Quit would end the test program: here the mark is checked before the change, and the
+    // question after it. Selecting alone leaves nothing unsaved.
+    menu(kMenuSelectAll);
+    key(127, kCtrlMod);
     EXPECT_FALSE(table_has_unsaved_changes());
     select_partial(1);
     key('=');
