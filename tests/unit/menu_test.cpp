@@ -24,15 +24,6 @@ struct Menu : TableTest {
         reset_menu_tree();
         load({steady(6, 0, 0.1f, 300), steady(6, 0, 0.1f, 400), steady(6, 1, 0.1f, 500)});
     }
-    void pick(int p, int b) {
-        foundSubscriptions[2] = foundSubscriptions[0];
-        foundSubscriptions[3] = foundSubscriptions[1];
-        foundSubscriptions[0] = p;
-        foundSubscriptions[1] = b;
-        foundSubscriptions[4] = std::min(foundSubscriptions[4] + 1, 2);
-        numfound = foundSubscriptions[4];
-        found = 1;
-    }
 };
 
 TEST_F(Menu, ModifierNoticesAndUnknownCodes) {

@@ -110,15 +110,6 @@ struct Undo : TableTest {
         editing();
         key('1');  // a level step of 1 dB
     }
-    static void pick(int p, int b) {
-        foundSubscriptions[2] = foundSubscriptions[0];
-        foundSubscriptions[3] = foundSubscriptions[1];
-        foundSubscriptions[0] = p;
-        foundSubscriptions[1] = b;
-        foundSubscriptions[4] = std::min(foundSubscriptions[4] + 1, 2);
-        numfound = foundSubscriptions[4];
-        found = 1;
-    }
     static void select_partial(int p) {
         for (auto& b : parray[static_cast<std::size_t>(p)]) b.selected = 1;
         peval[static_cast<std::size_t>(p)].selected = 1;
