@@ -67,13 +67,14 @@ bool floor_down(const KeyEvent&) {
 
 // ( and ) glide each selected run down or up to an octave at its end; with Shift+Alt to an equal-tempered minor
 // second.
-template <float Octave>
-bool glide_key(const KeyEvent& e) {
+bool glide_key(const KeyEvent& e, float octave) {
     if (!editing_mode()) return false;
     con.printf("%d\n", e.mods);
-    va_pitch(e.mods == kShiftAltMod ? string2ratio(Octave < 1 ? "-etm2" : "etm2") : Octave);
+    va_pitch(e.mods == kShiftAltMod ? string2ratio(octave < 1 ? "-etm2" : "etm2") : octave);
     return true;
 }
+bool glide_down_key(const KeyEvent& e) { return glide_key(e, 0.5f); }
+bool glide_up_key(const KeyEvent& e) { return glide_key(e, 2.0f); }
 
 constexpr KeyBinding kLevelKeys[] = {
     {'=', kAltMod, compress_key, "Compress low levels"},
@@ -88,8 +89,8 @@ constexpr KeyBinding kLevelKeys[] = {
     {'F', kAnyMods, floor_up, kNoStep},
     {'f', kAltMod, floor_reset, kNoStep},
     {'f', kAnyMods, floor_down, kNoStep},
-    {'(', kAnyMods, glide_key<0.5f>, "Glide down"},
-    {')', kAnyMods, glide_key<2.0f>, "Glide up"},
+    {'(', kAnyMods, glide_down_key, "Glide down"},
+    {')', kAnyMods, glide_up_key, "Glide up"},
 };
 
 }  // namespace
