@@ -45,7 +45,7 @@ struct TableTest : ConsoleTest {
             parray[static_cast<std::size_t>(p)][j].selected = static_cast<std::uint16_t>(s[j] == '?' ? 2 : s[j] - '0');
     }
     // A click pick of breakpoint b of partial p, as the mouse makes it: register 1 moves to register 2.
-    static void pick(int p, int b) {
+    static void click_pick(int p, int b) {
         foundSubscriptions[2] = foundSubscriptions[0];
         foundSubscriptions[3] = foundSubscriptions[1];
         foundSubscriptions[0] = p;

@@ -137,8 +137,8 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
     const Case cases[] = {
         {"Remove", remove_but_one, [] { menu(kMenuRemove); }},
         {"Merge", [] { select_partial(0), select_partial(3); }, [] { menu(kMenuMerge); }},
-        {"Split", [] { pick(0, 2), pick(0, 3); }, [] { menu(kMenuSplit); }},
-        {"Join", [] { pick(0, 5), pick(2, 0); }, [] { menu(kMenuJoin); }},
+        {"Split", [] { click_pick(0, 2), click_pick(0, 3); }, [] { menu(kMenuSplit); }},
+        {"Join", [] { click_pick(0, 5), click_pick(2, 0); }, [] { menu(kMenuJoin); }},
         {"Replicate", [] { select_partial(1); }, [this] { type("-1\n"), menu(kMenuReplicate); }},
         {"Harmonics", [] { select_partial(0); }, [this] { type("3 a 1 r\n"), menu(kMenuHarmonics); }},
         {"Arbitrary", [] { select_partial(3); }, [this] { type("3/2 2\n"), menu(kMenuArbitrary); }},
@@ -146,21 +146,21 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
         {"Mirror", [] { select_partial(1); }, [this] { type("-200\n"), menu(kMenuMirror); }},
         {"Gain", [] { select_partial(2); }, [this] { type("-6\n"), menu(kMenuGain); }},
         {"Retro", [] { select_partial(2); }, [this] { type("@\n"), menu(kMenuRetro); }},
-        {"Extend", [] { pick(3, 7); }, [this] { type("4\n"), menu(kMenuExtend); }},
+        {"Extend", [] { click_pick(3, 7); }, [this] { type("4\n"), menu(kMenuExtend); }},
         {"Select: All", [] {}, [] { menu(kMenuSelectAll); }, false},
         {"Pick", [] {}, [this] { type("odd\n"), menu(kMenuPick); }, false},
         {"Keep every second partial", [] {}, [] { key('7', kAltMod); }},
         {"Level up", [] { select_partial(1); }, [] { key('='); }},
-        {"Deselect", [] { select_partial(1), pick(1, 2); }, [] { key(127, kCtrlMod); }, false},
+        {"Deselect", [] { select_partial(1), click_pick(1, 2); }, [] { key(127, kCtrlMod); }, false},
         {"Select: Left", [] { parray[0][3].selected = 1, selected = 1; }, [] { key('l', kAltMod); }, false},
-        {"Nudge up", [] { pick(0, 2), directSelect = 1; }, [] { dispatch_special(101, 0, 0, 0); }},
+        {"Nudge up", [] { click_pick(0, 2), directSelect = 1; }, [] { dispatch_special(101, 0, 0, 0); }},
         {"Sweep selection", [] {},
          [] {
              dispatch_mouse(kLeftButton, kDown, 0, px(0.1f), py(0.0f));
              dispatch_mouse(kLeftButton, kUp, 0, px(0.6f), py(0.9f));
          },
          false},
-        {"Move picked breakpoints", [] { X = Y = 1, pick(1, 2); },
+        {"Move picked breakpoints", [] { X = Y = 1, click_pick(1, 2); },
          [] {
              dispatch_mouse(kMiddleButton, kDown, 0, px(0.5f), py(0.5f));
              // Several motion events inside one gesture: one step.
@@ -271,7 +271,7 @@ TEST_F(Undo, TheHelpBlockNamesTheNextUndo) {
 // Undo in the middle of a drag takes back what the drag did so far; the rest of it is a step of its own.
 TEST_F(Undo, UndoDuringADragSplitsTheGesture) {
     X = Y = 1;
-    pick(1, 2);
+    click_pick(1, 2);
     const State before = capture();
     dispatch_mouse(kMiddleButton, kDown, 0, px(0.5f), py(0.5f));
     breakpointsTranslate(px(0.5f) + 1, py(0.5f) - 4);
