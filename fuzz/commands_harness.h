@@ -42,6 +42,7 @@
 #include "core/settings.h"
 #include "core/sysinfo.h"
 #include "core/table.h"
+#include "core/undo_history.h"
 #include "formats/sdif_writer.h"
 #include "input/input_state.h"
 #include "input/keyboard.h"
@@ -156,6 +157,7 @@ inline void load_small_table() {
     reset_menu_tree();
     reset_input_state();
     reset_play_display();
+    reset_history();
     for (OutputUnit* u : {wgen.unit, zgen.unit, fplayer.unit})
         if (u) stop_unit(*u);
     reset_audio_state();

@@ -35,7 +35,7 @@ struct Action {
     enum Kind { menu, key, drag } kind;
     int code;  // menu code or key character
     int mods;
-    std::string text;
+    const char* text;
 };
 
 bool same_points(const std::vector<std::vector<Breakpoint>>& a, const std::vector<std::vector<Breakpoint>>& b) {
@@ -108,20 +108,20 @@ TEST_F(Bounds, ResultsPastTheBoundsAreRefusedAndChangeNothing) {
         std::vector<Action> before;
         Action action;
         int times;
-        std::string refusal;  // empty: the step is not taken, silently
+        const char* refusal;  // before ": the result leaves the representable range"; empty: not taken, silently
     } cases[] = {
-        {"gain", {}, {Action::menu, kMenuGain, 0, "3e38\n"}, 2, "Bad value for gain" + range},
-        {"time shift", {}, {Action::menu, kMenuTime, 0, "3e38\n"}, 2, "Bad value for time shift" + range},
-        {"time stretch", {}, {Action::menu, kMenuScale, 0, "3.4e38 1 1\n"}, 1, "Bad value for scale" + range},
-        {"exponent", {}, {Action::menu, kMenuScale, 0, "1 40 1\n"}, 1, "Bad value for scale" + range},
-        {"compander", {}, {Action::menu, kMenuScale, 0, "1 1 1e30\n"}, 1, "Bad value for scale" + range},
-        {"pitch", {}, {Action::menu, kMenuPitch, 0, "4\n"}, 60, "Bad value for pitch" + range},
-        {"gliding pitch", {}, {Action::menu, kMenuPitch, 0, "v 4\n"}, 60, "Bad value for pitch" + range},
-        {"glide key", {}, {Action::key, ')', 0, ""}, 120, "Bad value for pitch" + range},
+        {"gain", {}, {Action::menu, kMenuGain, 0, "3e38\n"}, 2, "Bad value for gain"},
+        {"time shift", {}, {Action::menu, kMenuTime, 0, "3e38\n"}, 2, "Bad value for time shift"},
+        {"time stretch", {}, {Action::menu, kMenuScale, 0, "3.4e38 1 1\n"}, 1, "Bad value for scale"},
+        {"exponent", {}, {Action::menu, kMenuScale, 0, "1 40 1\n"}, 1, "Bad value for scale"},
+        {"compander", {}, {Action::menu, kMenuScale, 0, "1 1 1e30\n"}, 1, "Bad value for scale"},
+        {"pitch", {}, {Action::menu, kMenuPitch, 0, "4\n"}, 60, "Bad value for pitch"},
+        {"gliding pitch", {}, {Action::menu, kMenuPitch, 0, "v 4\n"}, 60, "Bad value for pitch"},
+        {"glide key", {}, {Action::key, ')', 0, ""}, 120, "Bad value for pitch"},
         {"time drags", {{Action::key, 'x', 0, ""}}, {Action::drag, 0, kShiftMod, ""}, 120, ""},
         {"arbitrary after pitch",
          std::vector<Action>(10, Action{Action::menu, kMenuPitch, 0, "4\n"}),
-         {Action::menu, kMenuArbitrary, 0, "4\n"}, 1, "Bad value for multiplier" + range},
+         {Action::menu, kMenuArbitrary, 0, "4\n"}, 1, "Bad value for multiplier"},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -133,14 +133,14 @@ TEST_F(Bounds, ResultsPastTheBoundsAreRefusedAndChangeNothing) {
             auto before = parray;
             run(c.action);
             std::string said = printed();
-            refused = !c.refusal.empty() && said.find(c.refusal) != std::string::npos;
+            refused = *c.refusal && said.find(c.refusal + range) != std::string::npos;
             if (refused) {
                 EXPECT_TRUE(same_points(before, parray)) << c.name;
             }
             ASSERT_TRUE(table_in_bounds()) << c.name << " after run " << k;
             ASSERT_STREQ(check_table(), "") << c.name;
         }
-        if (!c.refusal.empty()) {
+        if (*c.refusal) {
             EXPECT_TRUE(refused) << c.name;
         }
     }
@@ -151,9 +151,9 @@ TEST_F(Bounds, GeneratorsRefuseWhatMemoryCannotHold) {
     struct Case {
         const char* name;
         int code;
-        std::string text;
+        const char* text;
         int times;
-        std::string refusal;
+        const char* refusal;
     } cases[] = {
         {"harmonics", kMenuHarmonics, "511 a 1 c\n", 3, "Not enough memory for 783363 new partials; nothing generated\n"},
         {"arbitrary", kMenuArbitrary,
