@@ -11,13 +11,15 @@
 //   5 frame   the scene of one frame, built without GL
 //   6 pull    one block from each output unit
 //   7 repeat  count, then the next action that many times
-// Missing operands read as 0; a sequence also ends once the table holds more than kMaxPartials partials. Rendering commands (Synth, Play All, Play Selected, Shift/Alt+Space) and Quit
+// Missing operands read as 0; a sequence ends after kMaxActions actions or once the table holds more than
+// kMaxPartials partials. Rendering commands (Synth, Play All, Play Selected, Shift/Alt+Space) and Quit
 // are left out: they need sound or end the program, which the end-to-end tests cover.
 #pragma once
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -66,8 +68,9 @@ constexpr int kMenuCodes[] = {
     kMenuCmixSelected, kMenuEnvelope, kMenuSpearAll, kMenuSpearSelected, kMenuPlayZone, kMenuHarmonics,
     kMenuReplicate, kMenuArbitrary, kMenuSdifAll, kMenuSdifSelected, kMenuPick};
 constexpr int kMods[] = {0, 1, 2, 4, 3, 5, 6};
-// A sequence ends once the table holds more partials than this.
-constexpr int kMaxPartials = 5000;
+// A sequence ends once the table holds more partials than this, or after this many actions.
+constexpr int kMaxPartials = 1000;
+constexpr int kMaxActions = 500;
 
 struct NullBuf : std::streambuf {
     int overflow(int c) override { return c; }
@@ -79,12 +82,13 @@ inline std::string fault_after_action() {
     if (const char* f = check_table(); *f) return f;
     for (int i = 0; i < partials; ++i)
         for (const Breakpoint& b : parray[static_cast<std::size_t>(i)]) {
-            const std::string where = "partial " + std::to_string(i);
             // Start-up evaluation may move a file's early start to 0, which doubles the span a file can give.
-            if (!(std::fabs(b.time) <= 2 * kMaxFileMagnitude)) return where + " holds a time out of bounds";
-            if (!within_file_bounds(b.freq)) return where + " holds a frequency out of bounds";
-            if (!level_in_bounds(b.amp)) return where + " holds a level out of bounds";
-            if (!std::isfinite(b.phase)) return where + " holds a phase that is not finite";
+            const char* what = !(std::fabs(b.time) <= 2 * kMaxFileMagnitude) ? "a time"
+                               : !within_file_bounds(b.freq)                 ? "a frequency"
+                               : !level_in_bounds(b.amp)                     ? "a level"
+                               : !std::isfinite(b.phase)                     ? "a phase"
+                                                                             : nullptr;
+            if (what) return "partial " + std::to_string(i) + " holds " + what + " out of bounds";
         }
     for (float v : {sndstart, sndlen, minfreq, maxfreq, maxamp, minamp, meant})
         if (!std::isfinite(v)) return "a range is not finite";
@@ -219,13 +223,16 @@ inline std::string run_commands(std::span<const std::uint8_t> bytes) {
     Reader r(bytes);
     std::string fault;
     std::vector<float> block(512);
-    for (int step = 0; fault.empty() && !r.done() && step < 4000; ++step) {
+    int actions = 0;
+    for (int step = 0; fault.empty() && !r.done() && actions < kMaxActions; ++step) {
         int repeat = 1;
         std::uint8_t op = r.byte() % 8;
         if (op == 7) {
             repeat = 1 + r.byte() % 128;
             op = r.byte() % 7;
         }
+        // Frames and output blocks cost the most and find the least when repeated.
+        if (op == 5 || op == 6) repeat = std::min(repeat, 4);
         const std::uint8_t a = r.byte(), b = r.byte();
         std::string text;
         std::uint8_t c = 0, d = 0, e = 0;
@@ -236,7 +243,7 @@ inline std::string run_commands(std::span<const std::uint8_t> bytes) {
             e = r.byte();
         }
         const int mods = kMods[b % std::size(kMods)];
-        for (int k = 0; k < repeat && fault.empty() && partials <= kMaxPartials; ++k) {
+        for (int k = 0; k < repeat && fault.empty() && partials <= kMaxPartials && actions < kMaxActions; ++k, ++actions) {
             typed(text);
             try {
                 switch (op) {
