@@ -36,7 +36,8 @@ bool generation_fits_or_report(const std::vector<Run>& runs, std::size_t per_run
     // and one entry of every side array.
     const double per_partial = 2.0 * sizeof(Points) + sizeof(std::int32_t) + sizeof(PartialEval) + sizeof(XEntry) +
                                2.0 * sizeof(Candidate);
-    const double bytes = count * per_partial + static_cast<double>(points) * static_cast<double>(per_run) * sizeof(Breakpoint);
+    const double bytes =
+        count * per_partial + static_cast<double>(points) * static_cast<double>(per_run) * sizeof(Breakpoint);
     if (count + partials <= INT32_MAX - kSpareEntries && bytes <= static_cast<double>(memory_for_new_data()))
         return true;
     con.printf("Not enough memory for %.0f new partials; nothing generated\n", count);

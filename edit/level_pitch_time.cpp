@@ -144,7 +144,8 @@ void va_pitch(float factor) {
         auto& pts = parray[static_cast<std::size_t>(c.partial)];
         for (int k = c.first; k <= c.last; ++k) {
             auto& b = pts[static_cast<std::size_t>(k)];
-            if (dbp) con.printf("t = %f dur = %f t/dur = %f\n", b.time - c.t0, c.t1 - c.t0, (b.time - c.t0) / (c.t1 - c.t0));
+            if (dbp)
+                con.printf("t = %f dur = %f t/dur = %f\n", b.time - c.t0, c.t1 - c.t0, (b.time - c.t0) / (c.t1 - c.t0));
             b.freq = glided(c, b);
         }
     }

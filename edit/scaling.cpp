@@ -52,7 +52,8 @@ bool stretch_time(float stretch) {
     bool in_bounds = true;
     for (const auto& pts : parray)
         if (holds_selection(pts))
-            stretched_times(pts, reft, stretch, [&](std::size_t, float t) { in_bounds = in_bounds && within_file_bounds(t); });
+            stretched_times(pts, reft, stretch,
+                            [&](std::size_t, float t) { in_bounds = in_bounds && within_file_bounds(t); });
     if (!results_in_bounds_or_report(in_bounds, "scale")) return false;
     con.printf("Reference time = %f\n", reft);
     newscale_reft = reft;
@@ -139,7 +140,8 @@ void newscale(float stretch, float exponent, float compand) {
     bool in_bounds = true;
     for (auto& pts : parray) {
         if (exponent != 1)
-            deviated_freqs(pts, exponent, [&](Breakpoint&, float f) { in_bounds = in_bounds && within_file_bounds(f); });
+            deviated_freqs(pts, exponent,
+                           [&](Breakpoint&, float f) { in_bounds = in_bounds && within_file_bounds(f); });
         if (compand != 1)
             companded_levels(pts, compand, [&](Breakpoint&, float a) { in_bounds = in_bounds && level_in_bounds(a); });
     }

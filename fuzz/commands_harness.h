@@ -171,7 +171,8 @@ inline void load_small_table() {
     tCallbackReg = 1;  // the MIDI key's timer counts as armed: there is no window to arm it in
     auto steady = [](int n, float t0, float dt, float f, float a) {
         std::vector<Breakpoint> v;
-        for (int k = 0; k < n; ++k) v.push_back(Breakpoint{t0 + dt * static_cast<float>(k), f * (1 + 0.01f * k), a, 0, 0, 0});
+        for (int k = 0; k < n; ++k)
+            v.push_back(Breakpoint{t0 + dt * static_cast<float>(k), f * (1 + 0.01f * k), a, 0, 0, 0});
         return v;
     };
     append_partial(steady(6, 0.1f, 0.1f, 220, -20));
@@ -243,7 +244,8 @@ inline std::string run_commands(std::span<const std::uint8_t> bytes) {
             e = r.byte();
         }
         const int mods = kMods[b % std::size(kMods)];
-        for (int k = 0; k < repeat && fault.empty() && partials <= kMaxPartials && actions < kMaxActions; ++k, ++actions) {
+        for (int k = 0; k < repeat && fault.empty() && partials <= kMaxPartials && actions < kMaxActions;
+             ++k, ++actions) {
             typed(text);
             try {
                 switch (op) {
@@ -276,7 +278,8 @@ inline std::string run_commands(std::span<const std::uint8_t> bytes) {
             } catch (const ExitRequest&) {
             }
             if (fault.empty()) fault = fault_after_action();
-            if (!fault.empty()) fault += " (after action " + std::to_string(step) + ", kind " + std::to_string(op) + ")";
+            if (!fault.empty())
+                fault += " (after action " + std::to_string(step) + ", kind " + std::to_string(op) + ")";
         }
         // Generators grow the table quickly; past this size every later action costs more than it finds.
         if (partials > kMaxPartials) break;

@@ -49,7 +49,8 @@ SEEDS = {
     "pitch-then-arbitrary": EDIT + repeat(59, menu("pitch", "4\n")) + menu("arbitrary", "4\n"),
     "time-then-reverse": EDIT + repeat(2, menu("time", "1e38\n")) + menu("retro", "*\n"),
     "harmonics-thrice": EDIT + repeat(3, menu("harmonics", "511 a 1 c\n")),
-    "arbitrary-twenty": EDIT + repeat(5, menu("arbitrary", " ".join("%.1f" % (1 + k / 10) for k in range(1, 21)) + " c\n")),
+    "arbitrary-twenty": EDIT + repeat(5, menu("arbitrary",
+                                              " ".join("%.1f" % (1 + k / 10) for k in range(1, 21)) + " c\n")),
     "time-then-scrub": EDIT + menu("time", "1e37\n") + mouse(1, 0, 4, 300, 300) + motion(500, 300) + PULL +
                        motion(700, 300) + PULL + mouse(1, 1, 4, 700, 300) + FRAME,
     "sdif-long-span": EDIT + menu("time", "1e9\n") + menu("sdif_all", "out.sdif\n0\n"),

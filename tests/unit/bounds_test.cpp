@@ -155,7 +155,8 @@ TEST_F(Bounds, GeneratorsRefuseWhatMemoryCannotHold) {
         int times;
         const char* refusal;
     } cases[] = {
-        {"harmonics", kMenuHarmonics, "511 a 1 c\n", 3, "Not enough memory for 783363 new partials; nothing generated\n"},
+        {"harmonics", kMenuHarmonics, "511 a 1 c\n", 3,
+         "Not enough memory for 783363 new partials; nothing generated\n"},
         {"arbitrary", kMenuArbitrary,
          "1.1 1.2 1.3 1.4 1.5 1.6 1.7 1.8 1.9 2.0 2.1 2.2 2.3 2.4 2.5 2.6 2.7 2.8 2.9 3.0 c\n", 5,
          "Not enough memory for 480000 new partials; nothing generated\n"},
