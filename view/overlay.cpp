@@ -66,7 +66,7 @@ std::string help_line(int row) {
     switch (row) {
         case 0:
             return format("Viewing controls: <Shift>L_mouse = move; <Ctrl>L_mouse = scale; %s",
-                          flat ? "" : "<Opt>L_mouse = rot.");
+                          flat ? "" : "<Alt>L_mouse = rot.");
         case 1:
             return format("Commands: %s R_mouse: Menu",
                           editing_mode() ? "L_mouse: (sweep-)select; <Shift>M_mouse: move selected partials;" : "");

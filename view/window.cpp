@@ -15,6 +15,7 @@
 #include "view/gl_draw.h"
 #include "view/overlay.h"
 #include "view/scene.h"
+#include "view/window_size.h"
 
 namespace {
 
@@ -117,6 +118,10 @@ void create_window(const char* program_name) {
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(200, 50);
+    const WindowSize size = start_window_size(std::getenv(kWindowSizeVariable), glutGet(GLUT_SCREEN_WIDTH),
+                                              glutGet(GLUT_SCREEN_HEIGHT));
+    thewidth = size.width;
+    theheight = size.height;
     glutInitWindowSize(thewidth, theheight);
     glutCreateWindow("LumenTrove");
     window_open = true;

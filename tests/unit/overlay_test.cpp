@@ -52,7 +52,7 @@ TEST_F(OverlayTest, MethodLines) {
 
 TEST_F(OverlayTest, HelpLinesByMode) {
     one_partial();
-    EXPECT_EQ(help_line(0), "Viewing controls: <Shift>L_mouse = move; <Ctrl>L_mouse = scale; <Opt>L_mouse = rot.");
+    EXPECT_EQ(help_line(0), "Viewing controls: <Shift>L_mouse = move; <Ctrl>L_mouse = scale; <Alt>L_mouse = rot.");
     EXPECT_EQ(help_line(1), "Commands:  R_mouse: Menu");
     EXPECT_EQ(help_line(2), "H: help  I: info  S: staff C: coordinates off M: midi off \n");
     EXPECT_EQ(help_line(3), "  \n");
