@@ -81,6 +81,8 @@ std::string help_line(int row) {
     }
 }
 
+std::string answer_wait_line() { return line_of("Answer on the terminal: " + view_state.answer_prompt); }
+
 void build_overlay(DrawList& out, int w, int h) {
     out.clear();
     const float fh = static_cast<float>(h);
@@ -106,6 +108,11 @@ void build_overlay(DrawList& out, int w, int h) {
     if (gShowHelp) {
         out.begin(Prim::text, Item::help);
         for (int row = 0; row < 4; ++row) out.label(kTextX, 19.0f + 13.0f * row, 0, 0.54f, 0.4f, 0.1f, help_line(row));
+        out.end();
+    }
+    if (view_state.answer_wait) {
+        out.begin(Prim::text, Item::answer_wait);
+        out.label(kTextX, 19.0f + 13.0f * 4, 0, 0.54f, 0.4f, 0.1f, answer_wait_line());
         out.end();
     }
     if (gPlayDisplay.liveSynth.load(std::memory_order_relaxed) && tfsquare[0] >= 0 && tfsquare[0] <= 1) {

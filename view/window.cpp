@@ -21,6 +21,7 @@ namespace {
 
 // Whether create_window has run: commands also run headless (tests), where there is no title to set.
 bool window_open = false;
+int main_window = 0;  // its GLUT id
 
 // The frame's lists keep their storage from one frame to the next.
 DrawList scene_list;
@@ -123,8 +124,9 @@ void create_window(const char* program_name) {
     thewidth = size.width;
     theheight = size.height;
     glutInitWindowSize(thewidth, theheight);
-    glutCreateWindow("LumenTrove");
+    main_window = glutCreateWindow("LumenTrove");
     window_open = true;
+    on_answer_wait = show_answer_wait;
     con.line("Initializing graphics:");
     con.printf("        (overlay visuals %s\n\n", glutLayerGet(GLUT_OVERLAY_POSSIBLE) ? "possible)" : "not possible)");
     GLint planes = 0;
@@ -140,6 +142,32 @@ void create_window(const char* program_name) {
 
 void set_window_title(const char* text) {
     if (window_open) glutSetWindowTitle(text);
+}
+
+namespace {
+// The title the window has when no dialogue waits.
+std::string usual_title() { return title.empty() ? std::string("LumenTrove") : title; }
+}  // namespace
+
+void show_answer_wait(const std::string& prompt) {
+    if (!window_open) return;
+    if (view_state.answer_wait && view_state.answer_prompt == prompt) return;  // already on the screen
+    view_state.answer_wait = 1;
+    view_state.answer_prompt = prompt;
+    glutSetWindow(main_window);
+    glutSetWindowTitle((usual_title() + " (answer on the terminal)").c_str());
+    maindisplay();
+    glFinish();
+}
+
+void end_answer_wait() {
+    con.begin_command();
+    if (!view_state.answer_wait) return;
+    view_state.answer_wait = 0;
+    view_state.answer_prompt.clear();
+    if (!window_open) return;
+    glutSetWindowTitle(usual_title().c_str());
+    glutPostRedisplay();
 }
 
 void (*before_event_loop)() = nullptr;

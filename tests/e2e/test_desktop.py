@@ -175,3 +175,42 @@ def test_amplitude_shading_brightens_louder_partials_and_leaves_the_view_as_it_w
     else:
         raise AssertionError("with shading off again the view is not as it was")
     child.terminate(force=True)
+
+
+HELP = (138, 102, 26)  # the help block's colour (0.54, 0.4, 0.1)
+
+
+def waiting_line_pixels(shot, win):
+    """Pixels of the help colour in the row below the help block, where a waiting dialogue is named."""
+    return sum(1 for y in range(win.top + 61, win.top + 75) for x in range(win.left, win.left + 450)
+               if shot_pixel(shot, x, y) == HELP)
+
+
+def titled(display, words):
+    return bool(subprocess.run(["xdotool", "search", "--name", words], env=x_env(display),
+                               capture_output=True, text=True).stdout.split())
+
+
+def test_window_names_the_question_the_terminal_waits_for_until_it_is_answered(run_app, display, workdir):
+    shutil.copy(data("bell.txt"), workdir)
+    child = run_app("bell.txt", env=QUIT_ENV)
+    child.expect_exact(READY, timeout=60)
+    win = Window(display, child, "Lumentrove: bell.txt")
+    assert waiting_line_pixels(win.settle(), win) == 0
+    assert not titled(display, "answer on the terminal")
+    Popup(win).choose("Export", "SPEAR", "All...")
+    say(child, "Lumentrove > Export all partials to SPEAR file\nEnter file name: ")
+    for _ in range(75):
+        shot = win.shot()
+        if waiting_line_pixels(shot, win) > 50 and titled(display, "Lumentrove: bell.txt \\(answer on the terminal\\)"):
+            break
+    else:
+        raise AssertionError("the window does not say that the terminal waits")
+    child.send("-c\n")
+    say(child, "Command cancelled\n")
+    for _ in range(75):
+        if waiting_line_pixels(win.shot(), win) == 0 and titled(display, "^Lumentrove: bell.txt$"):
+            break
+    else:
+        raise AssertionError("the waiting line stayed after the answer")
+    child.terminate(force=True)
