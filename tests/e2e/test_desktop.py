@@ -1,9 +1,12 @@
 """The program as a Linux desktop meets it: installed with make install, its version, the window's size on
-screens of different sizes, and the words of the harmonics dialogue."""
+screens of different sizes, amplitude shading, the window naming a question the terminal waits for, the words of
+the harmonics dialogue, and the progress line of a long render."""
 import math
 import os
+import re
 import shutil
 import subprocess
+import time
 
 import pexpect
 import pytest
@@ -13,7 +16,7 @@ from popup import Popup
 from test_menu import PROMPT, QUIT_ENV, say, select_everything
 from test_readers import READY
 from test_startup import USAGE
-from test_window import AXIS, Window, find_colour, screenshot, x_env
+from test_window import AXIS, Window, find_colour, screenshot, x_env, xdo
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 VERSION_LINE = "Lumentrove 0.89b5"
@@ -214,3 +217,62 @@ def test_window_names_the_question_the_terminal_waits_for_until_it_is_answered(r
     else:
         raise AssertionError("the waiting line stayed after the answer")
     child.terminate(force=True)
+
+
+def long_sound(workdir, partials):
+    """A minute of steady partials: a render whose length the count of partials sets."""
+    with open(os.path.join(workdir, "long.pt"), "w") as f:
+        f.write(f"( PARTIALS {partials}\n")
+        for p in range(partials):
+            f.write("( POINTS 5\n" + "".join(f"{t:.1f} {100 + p % 4000 * 5:.1f} -30.0\n" for t in (0, 15, 30, 45, 60))
+                    + ")\n")
+        f.write(")\n")
+
+
+def play_all(display, win):
+    subprocess.run(["xdotool", "mousemove", "--window", win.wid, "225", "225", "key", "shift+space"],
+                   env=x_env(display), check=True)
+
+
+def test_long_render_shows_a_progress_line_on_a_terminal_and_none_on_a_pipe(run_app, display, jack_server, workdir):
+    # The render must last more than a second however fast the machine: more partials until one does.
+    partials = 1000
+    while True:
+        long_sound(workdir, partials)
+        child = run_app("long.pt", env=QUIT_ENV)
+        child.expect_exact(READY, timeout=60)
+        win = Window(display, child, "Lumentrove: long.pt")
+        play_all(display, win)
+        child.expect(r"partials: \d+, [\d.]+ s\r\n", timeout=60)
+        began = time.time()
+        child.expect_exact("zgen.floatmax = ", timeout=600)
+        took, during = time.time() - began, child.before
+        child.terminate(force=True)
+        if "Rendering: " in during or took > 3 or partials >= 64000:
+            break
+        partials *= 4
+    assert re.search(r"\rRendering: \d+ %", during), (took, during)
+    assert re.fullmatch(r"(\rRendering: \d+ % *)+\r +\r", during), during  # rewritten in place, then cleared
+
+    env = {**os.environ, **jack_server, **QUIT_ENV, "DISPLAY": display, "HOME": workdir,
+           "LUMENTROVE_WINDOW_SIZE": "450x450"}
+    proc = subprocess.Popen([BIN, "long.pt"], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    try:
+        win = Window(display, None, "Lumentrove: long.pt")
+        play_all(display, win)
+        # Once the render has ended the window answers keys again: h takes the help block away.
+        xdo(display, "key", "h")
+        for _ in range(3000):
+            shot = win.shot()
+            if not any(shot_pixel(shot, x, y) == HELP for y in range(win.top + 10, win.top + 60)
+                       for x in range(win.left, win.left + 450)):
+                break
+        Popup(win).choose("Quit")
+        out = proc.communicate(timeout=120)[0].decode(errors="replace")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    assert "zgen.floatmax = " in out and "Lumentrove QUIT" in out
+    assert "Rendering" not in out and "\r" not in out
