@@ -38,10 +38,11 @@ std::string format(const char* fmt, ...) {
 
 void Console::print(std::string_view s) {
     out_->write(s.data(), static_cast<std::streamsize>(s.size()));
+    // Only the end matters to a prompt: the text is cut back to its last 4 KB whenever it has grown past 8 KB.
     constexpr std::size_t kKept = 4096;
-    if (s.size() >= kKept) s.remove_prefix(s.size() - kKept);
-    if (since_read_.size() + s.size() > kKept) since_read_.erase(0, since_read_.size() + s.size() - kKept);
+    if (s.size() > kKept) s.remove_prefix(s.size() - kKept);
     since_read_.append(s);
+    if (since_read_.size() > 2 * kKept) since_read_.erase(0, since_read_.size() - kKept);
 }
 
 namespace {

@@ -60,7 +60,7 @@ private:
 
     std::istream* in_;
     std::ostream* out_;
-    std::string since_read_;  // text printed since the last read (its last 4 KB)
+    std::string since_read_;  // text printed since the last read (at least its last 4 KB)
     std::string prompt_;      // see dialogue_prompt
 };
 
