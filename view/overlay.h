@@ -13,7 +13,9 @@ std::string projection_line();
 std::string method_text();
 // The four lines of the help block.
 std::string help_line(int row);
-// "Answer on the terminal: <prompt>", drawn below the help block while a dialogue waits.
+// The help block's line above them naming the step Ctrl+Z undoes next (empty when there is none).
+std::string undo_line();
+// "Answer on the terminal: <prompt>", drawn below the help block and its undo line while a dialogue waits.
 std::string answer_wait_line();
 
 // Fills `out` with the overlay of a w x h window, in window pixels with y growing downwards.

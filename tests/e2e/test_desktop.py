@@ -184,8 +184,9 @@ HELP = (138, 102, 26)  # the help block's colour (0.54, 0.4, 0.1)
 
 
 def waiting_line_pixels(shot, win):
-    """Pixels of the help colour in the row below the help block, where a waiting dialogue is named."""
-    return sum(1 for y in range(win.top + 61, win.top + 75) for x in range(win.left, win.left + 450)
+    """Pixels of the help colour in the row below the help block and its undo line, where a waiting dialogue is
+    named."""
+    return sum(1 for y in range(win.top + 75, win.top + 89) for x in range(win.left, win.left + 450)
                if shot_pixel(shot, x, y) == HELP)
 
 

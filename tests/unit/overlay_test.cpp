@@ -145,7 +145,7 @@ TEST_F(OverlayTest, WaitingDialogueLine) {
     ASSERT_EQ(wait.size(), 1u);
     const DrawLabel& l = list.labels[static_cast<std::size_t>(wait[0]->first)];
     EXPECT_EQ(l.text, "Answer on the terminal: Enter gain shift (dB):");
-    EXPECT_EQ(l.y, 71.0f);
+    EXPECT_EQ(l.y, 84.0f);  // below the help block and its undo line
     EXPECT_FLOAT_EQ(l.r, 0.54f);
     EXPECT_FLOAT_EQ(l.g, 0.4f);
     EXPECT_FLOAT_EQ(l.b, 0.1f);
