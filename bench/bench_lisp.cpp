@@ -52,7 +52,8 @@ void BM_TokeniseAndConvert(benchmark::State& state) {
         ts.text = text;
         tokenize(ts);
         double sum = 0;
-        for (auto w : ts.words) {
+        for (TokenCursor c(ts); c.remaining();) {
+            std::string_view w = c.next();
             double v = 0;
             std::from_chars(w.data(), w.data() + w.size(), v);
             sum += v;

@@ -50,8 +50,7 @@ constexpr Reader readers[6] = {read_lisp_or_status, read_sdif_trc,       read_sd
 // Reads, recognises and imports afname; ends the program itself on every path that cannot go on.
 void open_and_read() {
     TokenStream ts;
-    if (!read_file(afname, ts.text)) cannot_open();
-    tokenize(ts);
+    if (!map_file(afname, ts)) cannot_open();
 
     int type = static_cast<short>(detect_filetype(ts));
     switch (type) {

@@ -199,7 +199,7 @@ int read_spear_partials(const TokenStream& ts) {
         con.line("Lumentrove > file sub-type not recognized");
         return failed_read();
     }
-    npoints.assign(room_for(partials, ts.words.size() / 4), 0);
+    npoints.assign(room_for(partials, ts.count / 4), 0);
     if (revisit_spearfile(ts) < 0) {
         con.line("Lumentrove > SPEAR file corrupt\nExiting");
         return failed_read();
@@ -228,7 +228,7 @@ int revisit_spearrffile(const TokenStream& ts) {
     int p = 0, f = 0;
     if (!read_frame_counts(c, p, f) || p != partials || f != t_frames) return -1;
     // Partials that never sound cost an entry each, so their count is bounded by the file's size plus a slack.
-    if (!count_fits("partials-count", p, ts.words.size() + kIndexSlack)) return -1;
+    if (!count_fits("partials-count", p, ts.count + kIndexSlack)) return -1;
     // Every frame takes at least two words: time and count.
     if (!count_fits("frame-count", f, c.remaining() / 2)) return -1;
     for (int k = 0; k < f; ++k) {
@@ -297,7 +297,7 @@ int read_spear_frames(const TokenStream& ts) {
         con.line("Lumentrove > file sub-type not recognized");
         return failed_read();
     }
-    npoints.assign(room_for(partials, ts.words.size() + kIndexSlack), 0);
+    npoints.assign(room_for(partials, ts.count + kIndexSlack), 0);
     if (revisit_spearrffile(ts) < 0) {
         con.line("Lumentrove > SPEAR frames file corrupt\nExiting");
         return failed_read();
