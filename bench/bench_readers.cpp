@@ -141,14 +141,16 @@ std::string spear_frames_text() {
     return s;
 }
 
-// The generated text written to a file of its own, once, removed when the program ends.
+// The generated text written to a file of its own, once, removed when the program ends (kept when the variable
+// LUMENTROVE_BENCH_KEEP is set, for profiling a load on its own).
 const std::string& file_of(const char* name, std::string (*make)()) {
     static std::vector<std::string> made;
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
         std::atexit([] {
-            for (const auto& f : made) std::remove(f.c_str());
+            for (const auto& f : made)
+                if (!std::getenv("LUMENTROVE_BENCH_KEEP")) std::remove(f.c_str());
         });
     }
     const char* dir = std::getenv("TMPDIR");
