@@ -204,14 +204,6 @@ __attribute__((always_inline)) inline void block_any(LaneBank& bank, int i0, int
 // are added as one vector; the rest one by one.
 typedef float v8sf __attribute__((vector_size(32)));
 
-// The steps of an 8 x 8 transpose: interleaving pairs, quads and halves of two vectors.
-__attribute__((always_inline)) inline v8sf shuffle_lo2(v8sf a, v8sf b) { return __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13); }
-__attribute__((always_inline)) inline v8sf shuffle_hi2(v8sf a, v8sf b) { return __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15); }
-__attribute__((always_inline)) inline v8sf shuffle_lo4(v8sf a, v8sf b) { return __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13); }
-__attribute__((always_inline)) inline v8sf shuffle_hi4(v8sf a, v8sf b) { return __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15); }
-__attribute__((always_inline)) inline v8sf shuffle_lo8(v8sf a, v8sf b) { return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11); }
-__attribute__((always_inline)) inline v8sf shuffle_hi8(v8sf a, v8sf b) { return __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15); }
-
 __attribute__((always_inline)) inline v8sf load8(const float* p) {
     v8sf v;
     std::memcpy(&v, p, sizeof v);
@@ -220,6 +212,27 @@ __attribute__((always_inline)) inline v8sf load8(const float* p) {
 __attribute__((always_inline)) inline void add8(float* p, v8sf v) {
     v8sf d = load8(p) + v;
     std::memcpy(p, &d, sizeof d);
+}
+
+// The interleaving steps of the 8x8 transpose (indices into the 16 lanes of two vectors); the shuffle builtin
+// with constant indices is the one both GCC and clang have.
+__attribute__((always_inline)) inline v8sf lo2(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+}
+__attribute__((always_inline)) inline v8sf hi2(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+}
+__attribute__((always_inline)) inline v8sf lo4(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13);
+}
+__attribute__((always_inline)) inline v8sf hi4(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+__attribute__((always_inline)) inline v8sf lo8(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+}
+__attribute__((always_inline)) inline v8sf hi8(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
 __attribute__((always_inline)) inline void scatter_body(const float* y, int n, int width, int active,
@@ -232,22 +245,22 @@ __attribute__((always_inline)) inline void scatter_body(const float* y, int n, i
             for (; i + 8 <= n; i += 8) {
                 v8sf r[8];
                 for (int q = 0; q < 8; ++q) r[q] = load8(y + (i + q) * width + l0);
-                v8sf t0 = shuffle_lo2(r[0], r[1]), t1 = shuffle_hi2(r[0], r[1]);
-                v8sf t2 = shuffle_lo2(r[2], r[3]), t3 = shuffle_hi2(r[2], r[3]);
-                v8sf t4 = shuffle_lo2(r[4], r[5]), t5 = shuffle_hi2(r[4], r[5]);
-                v8sf t6 = shuffle_lo2(r[6], r[7]), t7 = shuffle_hi2(r[6], r[7]);
-                v8sf s0 = shuffle_lo4(t0, t2), s1 = shuffle_hi4(t0, t2);
-                v8sf s2 = shuffle_lo4(t1, t3), s3 = shuffle_hi4(t1, t3);
-                v8sf s4 = shuffle_lo4(t4, t6), s5 = shuffle_hi4(t4, t6);
-                v8sf s6 = shuffle_lo4(t5, t7), s7 = shuffle_hi4(t5, t7);
-                add8(buf + pos[l0 + 0] + i, shuffle_lo8(s0, s4));
-                add8(buf + pos[l0 + 1] + i, shuffle_lo8(s1, s5));
-                add8(buf + pos[l0 + 2] + i, shuffle_lo8(s2, s6));
-                add8(buf + pos[l0 + 3] + i, shuffle_lo8(s3, s7));
-                add8(buf + pos[l0 + 4] + i, shuffle_hi8(s0, s4));
-                add8(buf + pos[l0 + 5] + i, shuffle_hi8(s1, s5));
-                add8(buf + pos[l0 + 6] + i, shuffle_hi8(s2, s6));
-                add8(buf + pos[l0 + 7] + i, shuffle_hi8(s3, s7));
+                v8sf t0 = lo2(r[0], r[1]), t1 = hi2(r[0], r[1]);
+                v8sf t2 = lo2(r[2], r[3]), t3 = hi2(r[2], r[3]);
+                v8sf t4 = lo2(r[4], r[5]), t5 = hi2(r[4], r[5]);
+                v8sf t6 = lo2(r[6], r[7]), t7 = hi2(r[6], r[7]);
+                v8sf s0 = lo4(t0, t2), s1 = hi4(t0, t2);
+                v8sf s2 = lo4(t1, t3), s3 = hi4(t1, t3);
+                v8sf s4 = lo4(t4, t6), s5 = hi4(t4, t6);
+                v8sf s6 = lo4(t5, t7), s7 = hi4(t5, t7);
+                add8(buf + pos[l0 + 0] + i, lo8(s0, s4));
+                add8(buf + pos[l0 + 1] + i, lo8(s1, s5));
+                add8(buf + pos[l0 + 2] + i, lo8(s2, s6));
+                add8(buf + pos[l0 + 3] + i, lo8(s3, s7));
+                add8(buf + pos[l0 + 4] + i, hi8(s0, s4));
+                add8(buf + pos[l0 + 5] + i, hi8(s1, s5));
+                add8(buf + pos[l0 + 6] + i, hi8(s2, s6));
+                add8(buf + pos[l0 + 7] + i, hi8(s3, s7));
             }
         }
         for (int l = l0; l < std::min(l0 + kGroup, active); ++l) {
