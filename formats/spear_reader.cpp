@@ -2,8 +2,12 @@
 #include "formats/spear_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/console.h"
@@ -115,6 +119,82 @@ bool read_frame_counts(TokenCursor& c, int& p, int& f) {
     return c.next() == "frame-data";
 }
 
+// Where the second pass found the partials of a stretch of about kStretchBytes to begin, for the import to read
+// the stretches side by side (kept for the same words only).
+constexpr std::size_t kStretchBytes = std::size_t{4} << 20;
+struct PartialPlaces {
+    const char* text = nullptr;
+    std::size_t words = 0;
+    std::vector<std::pair<int, TokenPlace>> at;  // (first partial, its place)
+};
+PartialPlaces places;
+
+// What one stretch of the import found: the extremes of its points, or the first word that is no number.
+struct ImportedStretch {
+    float minfreq = 24000, maxfreq = 0, maxamp = -120;
+    bool failed = false;
+    std::string_view word;
+    std::size_t position = 0;
+};
+
+// Reads partials [from, to) from the cursor, which stands at partial `from`, into parray.
+void import_partials(TokenCursor& c, int from, int to, ImportedStretch& out) {
+    auto fail = [&](std::string_view w) {
+        out.failed = true;
+        out.word = w;
+        out.position = c.position();
+    };
+    for (int i = from; i < to; ++i) {
+        std::string_view index = c.next();
+        std::string_view count = c.next();
+        if (dwbg) {
+            print_word("#%.*s: ", index);
+            print_word("%.*s\n", count);
+        }
+        c.skip(2);  // start and end time: SPEAR's summary of the points, not needed
+        auto& pts = parray[i];
+        for (int j = 0; j < npoints[i]; ++j) {
+            Breakpoint b;
+            std::string_view w = c.next();
+            if (!read_real(w, b.time)) return fail(w);
+            w = c.next();
+            if (!read_real(w, b.freq)) return fail(w);
+            float a = 0;
+            w = c.next();
+            if (!read_real(w, a)) return fail(w);
+            if (b.freq < out.minfreq) out.minfreq = b.freq;
+            if (b.freq > out.maxfreq) out.maxfreq = b.freq;
+            b.amp = static_cast<float>(amp2db(a));
+            if (b.amp > out.maxamp) out.maxamp = b.amp;
+            // Phase continuation as the points arrive, from 0 at the first.
+            if (j > 0) b.phase = continue_phase(pts.back(), b.time);
+            pts.push_back(b);
+        }
+    }
+}
+
+// Runs stretch(0 .. count-1), on as many threads as the processor has (the calling one among them), or on the
+// calling thread alone when no thread can be started.
+template <class Stretch>
+void run_stretches(int count, Stretch stretch) {
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int s; (s = next.fetch_add(1, std::memory_order_relaxed)) < count;) stretch(s);
+    };
+    unsigned hw = std::thread::hardware_concurrency();
+    int helpers = std::min(count, static_cast<int>(hw ? hw : 1)) - 1;
+    std::vector<std::thread> threads;
+    for (int h = 0; h < helpers; ++h) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (auto& t : threads) t.join();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -144,7 +224,13 @@ int revisit_spearfile(const TokenStream& ts) {
     if (t != "partials-data") return -1;
     // Every partial takes at least four words: index, count, start and end time.
     if (!count_fits("partials-count", partials, c.remaining() / 4)) return -1;
+    places = PartialPlaces{ts.bytes.data(), ts.count, {}};
+    std::size_t next_mark = 0;
     for (int i = 0; i < partials; ++i) {
+        if (c.place().byte >= next_mark) {
+            places.at.emplace_back(i, c.place());
+            next_mark = c.place().byte + kStretchBytes;
+        }
         int n = 0;
         if (read_point_count(c, "partial", i, 2, n) < 0) return -1;  // then start and end time
         npoints[i] = n;
@@ -161,35 +247,33 @@ int import_spearfile(const TokenStream& ts) {
         t = c.next();
     }
     if (t != "partials-data") return -1;
+    // Stretches of partials from the places the second pass noted (or all from here), each read on a thread of
+    // its own into its own partials; the first failure in the file's order is the one reported.
+    std::vector<std::pair<int, TokenPlace>> from;
+    if (!dwbg && places.text == ts.bytes.data() && places.words == ts.count && !places.at.empty() &&
+        places.at.front().first == 0)
+        from = places.at;
+    else
+        from.emplace_back(0, c.place());
+    places = PartialPlaces{};
+    std::vector<ImportedStretch> parts(from.size());
+    run_stretches(static_cast<int>(from.size()), [&](int s) {
+        int end = s + 1 < static_cast<int>(from.size()) ? from[static_cast<std::size_t>(s) + 1].first : partials;
+        TokenCursor sc(ts, from[static_cast<std::size_t>(s)].second);
+        import_partials(sc, from[static_cast<std::size_t>(s)].first, end, parts[static_cast<std::size_t>(s)]);
+    });
     minfreq = 24000;
     maxfreq = 0;
     maxamp = -120;
-    for (int i = 0; i < partials; ++i) {
-        std::string_view index = c.next();
-        std::string_view count = c.next();
-        if (dwbg) {
-            print_word("#%.*s: ", index);
-            print_word("%.*s\n", count);
+    for (const auto& part : parts) {
+        if (part.failed) {
+            Shown sh = shown(part.word);
+            con.printf("Lumentrove > not a number: \"%.*s\" (word %zu)\n", sh.len, sh.data, part.position);
+            return -1;
         }
-        c.skip(2);  // start and end time: SPEAR's summary of the points, not needed
-        auto& pts = parray[i];
-        for (int j = 0; j < npoints[i]; ++j) {
-            Breakpoint b;
-            std::string_view w = c.next();
-            if (!read_real(w, b.time)) return not_a_number(c, w);
-            w = c.next();
-            if (!read_real(w, b.freq)) return not_a_number(c, w);
-            float a = 0;
-            w = c.next();
-            if (!read_real(w, a)) return not_a_number(c, w);
-            if (b.freq < minfreq) minfreq = b.freq;
-            if (b.freq > maxfreq) maxfreq = b.freq;
-            b.amp = static_cast<float>(amp2db(a));
-            if (b.amp > maxamp) maxamp = b.amp;
-            // Phase continuation as the points arrive, from 0 at the first.
-            if (j > 0) b.phase = continue_phase(pts.back(), b.time);
-            pts.push_back(b);
-        }
+        minfreq = std::min(minfreq, part.minfreq);
+        maxfreq = std::max(maxfreq, part.maxfreq);
+        maxamp = std::max(maxamp, part.maxamp);
     }
     return 4;
 }

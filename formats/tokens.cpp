@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -69,7 +70,7 @@ std::size_t count_words(const TokenStream& ts) {
         for (std::size_t at = from; at < to; at += kPiece) {
             std::size_t stop = std::min(to, at + kPiece);
             n += count_starts(b, at, stop);
-            ts.release_before(b + stop);
+            ts.release(b + at, b + stop);
         }
         return n;
     };
@@ -107,13 +108,16 @@ TokenStream& TokenStream::operator=(TokenStream&& o) noexcept {
     return *this;
 }
 
-void TokenStream::release_before(const char* p) const {
+void TokenStream::release(const char* from, const char* to) const {
     if (!map_base) return;
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto page = static_cast<std::ptrdiff_t>(::sysconf(_SC_PAGESIZE));
     auto* base = static_cast<char*>(map_base);
-    std::size_t upto = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(p - base, 0, static_cast<std::ptrdiff_t>(map_length)));
-    upto -= upto % page;
-    if (upto) ::madvise(base, upto, MADV_DONTNEED);
+    const auto length = static_cast<std::ptrdiff_t>(map_length);
+    std::ptrdiff_t lo = std::clamp<std::ptrdiff_t>(from - base, 0, length);
+    std::ptrdiff_t hi = std::clamp<std::ptrdiff_t>(to - base, 0, length);
+    lo = (lo + page - 1) / page * page;
+    hi -= hi % page;
+    if (hi > lo) ::madvise(base + lo, static_cast<std::size_t>(hi - lo), MADV_DONTNEED);
 }
 
 void TokenStream::unmap() {
@@ -135,6 +139,8 @@ bool map_file(const std::string& path, TokenStream& ts) {
     TokenStream mapped;
     if (st.st_size > 0) {
         void* m = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, file.fd, 0);
+        // No address space for the file is a lack of memory, as a failed allocation of its text would be.
+        if (m == MAP_FAILED && errno == ENOMEM) throw std::bad_alloc();
         if (m == MAP_FAILED) return false;
         ::madvise(m, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
         mapped.map_base = m;

@@ -24,9 +24,9 @@ struct TokenStream {
     TokenStream& operator=(const TokenStream&) = delete;
     ~TokenStream() { unmap(); }
 
-    // Gives back to the system the mapped pages wholly before `p` (they are read again from the file's cache
-    // when a later pass comes back to them); nothing for held text.
-    void release_before(const char* p) const;
+    // Gives back to the system the mapped pages wholly within [from, to) (they are read again from the file's
+    // cache when a later pass comes back to them); nothing for held text.
+    void release(const char* from, const char* to) const;
     void unmap();
 
     void* map_base = nullptr;  // the mapping, or null
@@ -37,7 +37,8 @@ struct TokenStream {
 // file (a directory, a device, a FIFO).
 bool read_file(const std::string& path, std::string& out);
 // Maps a regular file read-only and counts its words (in parallel over pieces of a large file). Returns false
-// (ts untouched) when it cannot be opened or mapped, or is not a regular file.
+// (ts untouched) when it cannot be opened or mapped, or is not a regular file; throws std::bad_alloc when there
+// is no address space for it.
 bool map_file(const std::string& path, TokenStream& ts);
 // Makes ts.text the stream's bytes and counts its words (the C locale's white space separates them).
 void tokenize(TokenStream& ts);
@@ -45,13 +46,22 @@ TokenStream tokenize_text(std::string text);
 
 inline bool is_token_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Where a cursor stands: the byte after the last word read, and the count of words read.
+struct TokenPlace {
+    std::size_t byte = 0;
+    std::size_t word = 0;
+};
+
 // A reading position in a token stream. Past the end a read fails and the last word read stays in force,
 // as a failed formatted read leaves its buffer as it was.
 class TokenCursor {
 public:
-    explicit TokenCursor(const TokenStream& ts)
-        : ts_(&ts), begin_(ts.bytes.data()), p_(begin_), end_p_(begin_ + ts.bytes.size()),
-          release_at_(begin_ + kReleaseStep) {}
+    explicit TokenCursor(const TokenStream& ts) : TokenCursor(ts, TokenPlace{}) {}
+    // A cursor that goes on from a place another cursor reached on the same stream (several may read one stream
+    // at once, each giving back only the pages of its own stretch).
+    TokenCursor(const TokenStream& ts, TokenPlace at)
+        : ts_(&ts), begin_(ts.bytes.data()), from_(begin_ + at.byte), p_(from_), end_p_(begin_ + ts.bytes.size()),
+          release_at_(from_ + kReleaseStep), pos_(at.word) {}
     // Reads the next word; past the end returns the last word read (empty before any) and sets at_end.
     std::string_view next() {
         if (pos_ < ts_->count) {
@@ -74,7 +84,7 @@ public:
     }
     void rewind() {
         pos_ = 0;
-        p_ = begin_;
+        p_ = from_ = begin_;
         release_at_ = begin_ + kReleaseStep;
         end_ = false;
         last_ = {};
@@ -83,6 +93,7 @@ public:
     std::size_t remaining() const { return ts_->count - pos_; }
     std::size_t position() const { return pos_; }
     std::string_view last() const { return last_; }
+    TokenPlace place() const { return {static_cast<std::size_t>(p_ - begin_), pos_}; }
 
 private:
     static constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
@@ -92,13 +103,14 @@ private:
         const char* start = p_;
         while (p_ < end_p_ && !is_token_space(static_cast<unsigned char>(*p_))) ++p_;
         if (p_ >= release_at_ && ts_->map_base) {
-            ts_->release_before(start);
+            ts_->release(from_, start);
             release_at_ = start + kReleaseStep;
         }
         return {start, static_cast<std::size_t>(p_ - start)};
     }
     const TokenStream* ts_;
     const char* begin_;
+    const char* from_;  // where this cursor began: it gives back pages from here on
     const char* p_;
     const char* end_p_;
     const char* release_at_;
