@@ -16,6 +16,7 @@
 #include "formats/read_checks.h"
 
 std::int32_t t_frames = 0;
+std::size_t spear_stretch_bytes = std::size_t{4} << 20;
 
 namespace {
 
@@ -119,9 +120,8 @@ bool read_frame_counts(TokenCursor& c, int& p, int& f) {
     return c.next() == "frame-data";
 }
 
-// Where the second pass found the partials of a stretch of about kStretchBytes to begin, for the import to read
-// the stretches side by side (kept for the same words only).
-constexpr std::size_t kStretchBytes = std::size_t{4} << 20;
+// Where the second pass found the partials of a stretch of about spear_stretch_bytes to begin, for the import
+// to read the stretches side by side (kept for the same words only).
 struct PartialPlaces {
     const char* text = nullptr;
     std::size_t words = 0;
@@ -195,6 +195,59 @@ void run_stretches(int count, Stretch stretch) {
     for (auto& t : threads) t.join();
 }
 
+// The frame stretches the second pass of a frames file found, with the points each partial has before each.
+struct FramePlaces {
+    const char* text = nullptr;
+    std::size_t words = 0;
+    std::vector<std::pair<int, TokenPlace>> at;  // (first frame, its place)
+    std::vector<std::int32_t> before;           // per stretch, the partials' points in earlier frames
+};
+FramePlaces frame_places;
+
+// Reads frames [from, to) from the cursor, which stands at frame `from`; `filled` holds each partial's points so
+// far. In place (the partials sized by the counts) each point is written at its index, otherwise appended.
+void import_frames(TokenCursor& c, int from, int to, int p, std::vector<int>& filled, bool in_place,
+                   ImportedStretch& out) {
+    auto fail = [&](std::string_view w) {
+        out.failed = true;
+        out.word = w;
+        out.position = c.position();
+    };
+    for (int k = from; k < to; ++k) {
+        float time = 0;
+        std::string_view w = c.next();
+        if (!read_real(w, time)) return fail(w);
+        int n = to_int(c.next());
+        for (int j = 0; j < n; ++j) {
+            int i = 0;
+            read_count(c.next(), i);  // checked by the second pass
+            float freq = 0, a = 0;
+            w = c.next();
+            if (!read_real(w, freq)) return fail(w);
+            w = c.next();
+            if (!read_real(w, a)) return fail(w);
+            if (i < 0 || i >= p) continue;
+            if (dbp) con.printf("PrevPt[%d] = %d\n", i, filled[static_cast<std::size_t>(i)] - 1);
+            int b = filled[static_cast<std::size_t>(i)]++;
+            if (dbp) con.printf("CurrPt[%d] = %d\n", i, b);
+            if (b >= npoints[i]) {  // the passes cannot disagree; stay in bounds
+                out.failed = true;
+                return;
+            }
+            Breakpoint& bp = in_place ? parray[i][static_cast<std::size_t>(b)] : parray[i].emplace_back();
+            bp = Breakpoint{};
+            bp.time = time;
+            bp.freq = freq;
+            if (freq < out.minfreq) out.minfreq = freq;
+            if (freq > out.maxfreq) out.maxfreq = freq;
+            bp.amp = static_cast<float>(amp2db(a));
+            if (bp.amp > out.maxamp) out.maxamp = bp.amp;
+            bp.selected = 0;
+            if (dbp) con.printf("[%d][%d]: %f\t%f\t%f\n", i, b, bp.time, bp.freq, bp.amp);
+        }
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -229,7 +282,7 @@ int revisit_spearfile(const TokenStream& ts) {
     for (int i = 0; i < partials; ++i) {
         if (c.place().byte >= next_mark) {
             places.at.emplace_back(i, c.place());
-            next_mark = c.place().byte + kStretchBytes;
+            next_mark = c.place().byte + std::max<std::size_t>(spear_stretch_bytes, 1);
         }
         int n = 0;
         if (read_point_count(c, "partial", i, 2, n) < 0) return -1;  // then start and end time
@@ -315,7 +368,19 @@ int revisit_spearrffile(const TokenStream& ts) {
     if (!count_fits("partials-count", p, ts.count + kIndexSlack)) return -1;
     // Every frame takes at least two words: time and count.
     if (!count_fits("frame-count", f, c.remaining() / 2)) return -1;
+    // The stretches the import may read side by side, each with the points every partial has before it; as many
+    // as a sixteenth of the file's size (or a megabyte) holds.
+    frame_places = FramePlaces{ts.bytes.data(), ts.count, {}, {}};
+    const std::size_t snapshot = static_cast<std::size_t>(p) * sizeof(std::int32_t) + 1;
+    const std::size_t most = std::max<std::size_t>(ts.bytes.size() / 16, std::size_t{1} << 20) / snapshot;
+    const std::size_t step = std::max(std::max<std::size_t>(spear_stretch_bytes, 1), ts.bytes.size() / std::max<std::size_t>(most, 1) + 1);
+    std::size_t next_mark = 0;
     for (int k = 0; k < f; ++k) {
+        if (c.place().byte >= next_mark && frame_places.at.size() < most) {
+            frame_places.at.emplace_back(k, c.place());
+            frame_places.before.insert(frame_places.before.end(), npoints.begin(), npoints.begin() + p);
+            next_mark = c.place().byte + step;
+        }
         int n = 0;
         if (read_point_count(c, "frame", k, 0, n) < 0) return -1;
         for (int j = 0; j < n; ++j) {
@@ -330,48 +395,63 @@ int revisit_spearrffile(const TokenStream& ts) {
 }
 
 int import_spearrffile(const TokenStream& ts) {
-    std::vector<int> last(static_cast<std::size_t>(std::max(partials, 0)), -1);
     TokenCursor c(ts);
     int p = 0, f = 0;
     if (!read_frame_counts(c, p, f) || p != partials || f != t_frames) return -1;
-    for (int k = 0; k < f; ++k) {
-        float time = 0;
-        std::string_view w = c.next();
-        if (!read_real(w, time)) return not_a_number(c, w);
-        int n = to_int(c.next());
-        for (int j = 0; j < n; ++j) {
-            int i = 0;
-            read_count(c.next(), i);  // checked by the second pass
-            float freq = 0, a = 0;
-            w = c.next();
-            if (!read_real(w, freq)) return not_a_number(c, w);
-            w = c.next();
-            if (!read_real(w, a)) return not_a_number(c, w);
-            if (i < 0 || i >= p) continue;
-            if (dbp) con.printf("PrevPt[%d] = %d\n", i, last[i]);
-            int b = ++last[i];
-            if (dbp) con.printf("CurrPt[%d] = %d\n", i, b);
-            if (b >= npoints[i]) return -1;  // the passes cannot disagree; stay in bounds
-            Breakpoint& bp = parray[i].emplace_back();
-            bp.time = time;
-            bp.freq = freq;
-            if (freq < minfreq) minfreq = freq;
-            if (freq > maxfreq) maxfreq = freq;
-            bp.amp = static_cast<float>(amp2db(a));
-            if (bp.amp > maxamp) maxamp = bp.amp;
-            bp.selected = 0;
-            if (dbp) con.printf("[%d][%d]: %f\t%f\t%f\n", i, b, bp.time, bp.freq, bp.amp);
+    // Stretches of frames from the places the second pass noted, side by side, each partial's points written at
+    // the places the counts before the stretch give them; under debug printing (or without those places) one
+    // stretch from here, in the file's order.
+    FramePlaces from = std::move(frame_places);
+    frame_places = FramePlaces{};
+    const bool side_by_side = !dbp && from.text == ts.bytes.data() && from.words == ts.count && !from.at.empty() &&
+                              from.at.front().first == 0 && from.before.size() == from.at.size() * static_cast<std::size_t>(p);
+    if (!side_by_side) {
+        from.at.assign(1, {0, c.place()});
+        from.before.assign(static_cast<std::size_t>(p), 0);
+    }
+    const int stretches = static_cast<int>(from.at.size());
+    if (side_by_side)
+        run_stretches(stretches, [&](int s) {
+            for (int i = s; i < p; i += stretches) parray[i].resize(static_cast<std::size_t>(npoints[i]));
+        });
+    std::vector<ImportedStretch> parts(static_cast<std::size_t>(stretches));
+    for (auto& part : parts) part.minfreq = minfreq, part.maxfreq = maxfreq, part.maxamp = maxamp;
+    run_stretches(stretches, [&](int s) {
+        const auto at = static_cast<std::size_t>(s);
+        const int end = s + 1 < stretches ? from.at[at + 1].first : f;
+        TokenCursor sc(ts, from.at[at].second);
+        std::vector<int> filled(from.before.begin() + static_cast<std::ptrdiff_t>(at * static_cast<std::size_t>(p)),
+                                from.before.begin() + static_cast<std::ptrdiff_t>((at + 1) * static_cast<std::size_t>(p)));
+        import_frames(sc, from.at[at].first, end, p, filled, side_by_side, parts[at]);
+    });
+    for (const auto& part : parts) {
+        if (part.failed) {
+            if (!part.word.empty() || part.position) {
+                Shown sh = shown(part.word);
+                con.printf("Lumentrove > not a number: \"%.*s\" (word %zu)\n", sh.len, sh.data, part.position);
+            }
+            return -1;
         }
+        minfreq = std::min(minfreq, part.minfreq);
+        maxfreq = std::max(maxfreq, part.maxfreq);
+        maxamp = std::max(maxamp, part.maxamp);
     }
     con.line("\n__________________________________");
-    for (int i = 0; i < partials; ++i) {
+    auto phases = [&](int i) {
         auto& pts = parray[i];
-        if (pts.size() < 2) continue;
+        if (pts.size() < 2) return;
         continue_phases(pts);
         if (dbp)
             for (std::size_t j = 0; j < pts.size(); ++j)
                 con.printf(j + 1 < pts.size() ? "[%d][%d]: %f %f %f\n" : "[%d][%d]: %f %f %f\n\n", i,
                            static_cast<int>(j), pts[j].time, pts[j].freq, pts[j].phase);
+    };
+    if (dbp) {
+        for (int i = 0; i < partials; ++i) phases(i);
+    } else {
+        run_stretches(stretches, [&](int s) {
+            for (int i = s; i < partials; i += stretches) phases(i);
+        });
     }
     return 5;
 }
