@@ -75,14 +75,6 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
 // The same for partials first, first + stride, ... below `count`.
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
                      bool selected_only, double rate, float* buf, std::int64_t limit);
-
-// The oscillator-samples a partial costs to render below `limit`: the samples of its segments (selected_only:
-// of its selected runs, fades included). 0 for a partial that adds nothing.
-std::int64_t partial_cost(const std::vector<Breakpoint>& bps, bool selected_only, double rate, std::int64_t limit);
-// Deals the partials 0 .. count-1 that cost anything into `shares` lists of even cost (the costliest first, each
-// to the share with the least so far), each list in ascending order. The same table gives the same lists.
-std::vector<std::vector<int>> deal_by_cost(const std::vector<std::vector<Breakpoint>>& table, int count,
-                                           int shares, bool selected_only, double rate, std::int64_t limit);
 // The same, one partial and one sample at a time with sinf: the reference the fast path is measured against.
 void render_partials_scalar(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
                             bool selected_only, double rate, float* buf, std::int64_t limit);

@@ -16,6 +16,7 @@
 #include "audio/audio_state.h"
 #include "audio/oscillator.h"
 #include "audio/render_buffer.h"
+#include "audio/render_deal.h"
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/sysinfo.h"

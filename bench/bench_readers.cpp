@@ -28,6 +28,7 @@
 #include "formats/spear_reader.h"
 #include "formats/tokens.h"
 #include "ratio_reporter.h"
+#include "word_baseline.h"
 
 namespace {
 
@@ -238,14 +239,7 @@ void run(benchmark::State& state, const char* name, const std::string& path, Loa
         {
             TokenStream ts;
             map_file(path, ts);
-            double sum = 0;
-            for (TokenCursor c(ts); c.remaining();) {
-                std::string_view w = c.next();
-                double v = 0;
-                std::from_chars(w.data(), w.data() + w.size(), v);
-                sum += v;
-            }
-            benchmark::DoNotOptimize(sum);
+            convert_every_word(ts);
         }
         double base = seconds_since(t0);
 

@@ -137,6 +137,24 @@ struct ImportedStretch {
     std::size_t position = 0;
 };
 
+// Folds the stretches' extremes into the table's, in the file's order; false after the first failure's reason
+// line (a stretch that stopped at a count the passes disagree on has none).
+bool merge_stretches(const std::vector<ImportedStretch>& parts) {
+    for (const auto& part : parts) {
+        if (part.failed) {
+            if (!part.word.empty()) {
+                Shown sh = shown(part.word);
+                con.printf("Lumentrove > not a number: \"%.*s\" (word %zu)\n", sh.len, sh.data, part.position);
+            }
+            return false;
+        }
+        minfreq = std::min(minfreq, part.minfreq);
+        maxfreq = std::max(maxfreq, part.maxfreq);
+        maxamp = std::max(maxamp, part.maxamp);
+    }
+    return true;
+}
+
 // Reads partials [from, to) from the cursor, which stands at partial `from`, into parray.
 void import_partials(TokenCursor& c, int from, int to, ImportedStretch& out) {
     auto fail = [&](std::string_view w) {
@@ -318,17 +336,7 @@ int import_spearfile(const TokenStream& ts) {
     minfreq = 24000;
     maxfreq = 0;
     maxamp = -120;
-    for (const auto& part : parts) {
-        if (part.failed) {
-            Shown sh = shown(part.word);
-            con.printf("Lumentrove > not a number: \"%.*s\" (word %zu)\n", sh.len, sh.data, part.position);
-            return -1;
-        }
-        minfreq = std::min(minfreq, part.minfreq);
-        maxfreq = std::max(maxfreq, part.maxfreq);
-        maxamp = std::max(maxamp, part.maxamp);
-    }
-    return 4;
+    return merge_stretches(parts) ? 4 : -1;
 }
 
 int read_spear_partials(const TokenStream& ts) {
@@ -424,18 +432,7 @@ int import_spearrffile(const TokenStream& ts) {
                                 from.before.begin() + static_cast<std::ptrdiff_t>((at + 1) * static_cast<std::size_t>(p)));
         import_frames(sc, from.at[at].first, end, p, filled, side_by_side, parts[at]);
     });
-    for (const auto& part : parts) {
-        if (part.failed) {
-            if (!part.word.empty() || part.position) {
-                Shown sh = shown(part.word);
-                con.printf("Lumentrove > not a number: \"%.*s\" (word %zu)\n", sh.len, sh.data, part.position);
-            }
-            return -1;
-        }
-        minfreq = std::min(minfreq, part.minfreq);
-        maxfreq = std::max(maxfreq, part.maxfreq);
-        maxamp = std::max(maxamp, part.maxamp);
-    }
+    if (!merge_stretches(parts)) return -1;
     con.line("\n__________________________________");
     auto phases = [&](int i) {
         auto& pts = parray[i];

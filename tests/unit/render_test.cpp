@@ -8,6 +8,7 @@
 #include "audio/aiff.h"
 #include "audio/oscillator.h"
 #include "audio/render.h"
+#include "audio/render_deal.h"
 #include "audio/render_buffer.h"
 #include "audio/sine.h"
 #include "core/settings.h"
