@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio/sine.h"
+#include "core/progress.h"
 
 namespace {
 
@@ -353,6 +354,7 @@ struct Lane {
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::span<const int> which,
                      bool selected_only, double rate, float* buf, std::int64_t limit) {
     const float k = phase_step(rate);
+    ProgressCounter progress;  // oscillator-samples, for the render's progress line
     LaneBank bank;
     Lane lanes[kLanes];
     int active = 0;  // lanes 0 .. active-1 hold a partial
@@ -424,6 +426,7 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
                 }
             }
         }
+        progress.add(static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(active));
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
         scatter(bank.xs, done, width, active, pos, buf);

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/progress.h"
+
 bool read_file(const std::string& path, std::string& out) {
     // Opened without blocking, so that a FIFO with no writer cannot hold start-up, and read only when it is a
     // regular file: a device such as /dev/zero or a pipe would be read without end.
@@ -38,6 +40,7 @@ bool read_file(const std::string& path, std::string& out) {
         if (n < 0) return false;
         if (n == 0) break;
         data.append(buf, static_cast<std::size_t>(n));
+        progress_done.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
     }
     out = std::move(data);
     return true;
@@ -71,6 +74,7 @@ std::size_t count_words(const TokenStream& ts) {
             std::size_t stop = std::min(to, at + kPiece);
             n += count_starts(b, at, stop);
             ts.release(b + at, b + stop);
+            progress_done.fetch_add(stop - at, std::memory_order_relaxed);
         }
         return n;
     };
