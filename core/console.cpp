@@ -11,7 +11,13 @@
 #include <limits>
 #include <vector>
 
+#include "core/notices.h"
+#include "core/realtime.h"
+
 Console con(std::cin, std::cout);
+
+thread_local int realtime_depth = 0;
+std::atomic<int> realtime_faults{0};
 
 void (*release_audio_midi)() = nullptr;
 
@@ -34,7 +40,20 @@ std::string format(const char* fmt, ...) {
     return s;
 }
 
-void Console::print(std::string_view s) { out_->write(s.data(), static_cast<std::streamsize>(s.size())); }
+void Console::print_notices() {
+    Notice n;
+    while (take_notice(n)) {
+        const std::string s = notice_text(n);
+        out_->write(s.data(), static_cast<std::streamsize>(s.size()));
+    }
+}
+
+// Notices posted before this text come before it, so the console reads in the order things happened.
+void Console::print(std::string_view s) {
+    note_realtime_fault();
+    print_notices();
+    out_->write(s.data(), static_cast<std::streamsize>(s.size()));
+}
 
 void Console::line(std::string_view s) {
     print(s);
@@ -48,7 +67,10 @@ void Console::printf(const char* fmt, ...) {
     va_end(ap);
 }
 
-void Console::flush() { out_->flush(); }
+void Console::flush() {
+    print_notices();
+    out_->flush();
+}
 
 void Console::m() {
     print("\x1b[31mLumentrove> \x1b[0m");

@@ -24,6 +24,9 @@ public:
     void line(std::string_view s);  // s and a newline
     void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void flush();
+    // Prints the notices the real-time threads have posted (core/notices.h). Window thread only; every print
+    // and flush does it first.
+    void print_notices();
 
     // The red prompt marker "Lumentrove> ", without a newline.
     void m();

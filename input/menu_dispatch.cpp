@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "audio/play_model.h"
 #include "core/console.h"
 #include "input/key_table.h"
 #include "input/menu.h"
@@ -18,7 +19,7 @@ std::array<std::span<const MenuBinding>, 6> menu_tables() {
 
 }  // namespace
 
-bool run_menu_command(int code, int mods) {
+static bool menu_command(int code, int mods) {
     switch (mods) {
         case kShiftMod: con.line("SHIFT"); break;
         case kCtrlMod: con.line("CTRL"); break;
@@ -30,6 +31,12 @@ bool run_menu_command(int code, int mods) {
             if (b.code == code) return b.run(MenuContext{code, mods});
     con.line("default");
     return false;
+}
+
+bool run_menu_command(int code, int mods) {
+    const bool redraw = menu_command(code, mods);
+    publish_play_model();  // the entry's edit reaches live playback
+    return redraw;
 }
 
 void menu_select(int code) {

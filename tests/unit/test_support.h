@@ -24,6 +24,8 @@ protected:
         reset_settings();
         reset_selection_state();
         con.bind(in, out);
+        con.print_notices();  // notices an earlier test left behind
+        out.str("");
     }
     void TearDown() override { con.bind(std::cin, std::cout); }
 
@@ -34,6 +36,7 @@ protected:
     }
     // Everything printed so far, and clears it.
     std::string printed() {
+        con.print_notices();
         std::string s = out.str();
         out.str("");
         return s;
