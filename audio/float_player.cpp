@@ -39,6 +39,18 @@ void hand_over_buffer(FloatPlayer& p, float* buf) {
 // once it sees the player stopped (retire_render_buffer).
 void let_go(FloatPlayer& p) { p.running.store(0, std::memory_order_release); }
 
+// The render buffer a play or resume hands over, after its length line; null after "NULL Buffer!" when there
+// is none, and without a unit.
+float* buffer_to_play(const FloatPlayer& p) {
+    con.printf("FBP1: %ld\t frames\n", static_cast<long>(gRender.size));
+    float* buf = gRender.data;
+    if (!buf) {
+        con.line("NULL Buffer!");
+        return nullptr;
+    }
+    return p.unit ? buf : nullptr;
+}
+
 // Starts the unit for a run prepared by fbplay1 or fbresume1. The player is marked running before the unit
 // starts, so that its first callback already sees the fade-in and not a stopped player.
 void start_player(FloatPlayer& p) {
@@ -55,14 +67,10 @@ void start_player(FloatPlayer& p) {
 }  // namespace
 
 void CreateAndConnectFpOutputUnit1(FloatPlayer& player) {
-    require_output_unit();
-    CheckError(new_output_unit(player.unit, "lumentrove-player"), "Couldn't open component for outputUnit");
-    CheckError(set_render_callback(*player.unit, FloatBufRenderProc1, &player), "AudioUnitSetProperty failed");
-    double rate = 0;
-    CheckError(get_sample_rate(*player.unit, rate), "AudioUnitGetProperty failed");
-    R = rate;
-    CheckError(set_mono_float_format(*player.unit, R), "Couldn't set StreamFormat on input scope / bus 0");
-    CheckError(initialize_unit(*player.unit), "Couldn't initialize output unit");
+    set_up_output_unit(player.unit, "lumentrove-player", FloatBufRenderProc1, &player,
+                       {"Couldn't open component for outputUnit", "AudioUnitSetProperty failed",
+                        "AudioUnitGetProperty failed", "Couldn't set StreamFormat on input scope / bus 0",
+                        "Couldn't initialize output unit"});
     // Renders made to be heard (mode 900) start the player from now on.
     play_render = [](std::int64_t frames, float start) { fbplay1(static_cast<long>(frames), start); };
 }
@@ -71,13 +79,8 @@ void fbplay1(long frames, float start) {
     FloatPlayer& p = fplayer;
     if (p.running) return;
     if (dbp) con.printf("FBP1: %ld\t size\n", frames);
-    con.printf("FBP1: %ld\t frames\n", static_cast<long>(gRender.size));
-    float* buf = gRender.data;
-    if (!buf) {
-        con.line("NULL Buffer!");
-        return;
-    }
-    if (!p.unit) return;
+    float* buf = buffer_to_play(p);
+    if (!buf) return;
     totalfFrames = 0;
     hand_over_buffer(p, buf);
     p.position = 0;
@@ -96,13 +99,8 @@ void fbresume1() {
     set_state(p, 0, 1);
     if (dbp) con.line("resuming");
     if (p.running) return;
-    con.printf("FBP1: %ld\t frames\n", static_cast<long>(gRender.size));
-    float* buf = gRender.data;
-    if (!buf) {
-        con.line("NULL Buffer!");
-        return;
-    }
-    if (!p.unit) return;
+    float* buf = buffer_to_play(p);
+    if (!buf) return;
     const double pos = p.position;
     totalfFrames = static_cast<std::int64_t>(pos);
     hand_over_buffer(p, buf);

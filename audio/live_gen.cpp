@@ -201,15 +201,20 @@ void take_fresh_start(LiveGen& g, const CandidateList& cands, int m) {
     }
 }
 
+// Keeps a block within the fixed arrays (n frames, m candidates); without a sine table or frames the block is
+// silent and false returned.
+bool bound_block(float* out, std::uint32_t& n, int& m, int len) {
+    n = std::min(n, kMaxBlock);
+    m = std::clamp(m, 0, kMaxLiveCandidates);
+    if (len > 0 && n > 0) return true;
+    std::fill(out, out + n, 0.0f);
+    return false;
+}
+
 void create_tone_unit(LiveGen& g, RenderProc proc, const char* stream) {
-    require_output_unit();
-    CheckError(new_output_unit(g.unit, stream), "Couldn't get audio unit instance");
-    CheckError(set_render_callback(*g.unit, proc, &g), "Error setting callback: ");
-    double rate = 0;
-    CheckError(get_sample_rate(*g.unit, rate), "Couldn't get sample rate");
-    R = rate;
-    CheckError(set_mono_float_format(*g.unit, R), "Couldn't set StreamFormat on input scope / bus 0");
-    CheckError(initialize_unit(*g.unit), "Error initializing unit:");
+    set_up_output_unit(g.unit, stream, proc, &g,
+                       {"Couldn't get audio unit instance", "Error setting callback: ", "Couldn't get sample rate",
+                        "Couldn't set StreamFormat on input scope / bus 0", "Error initializing unit:"});
     g.phase_step = static_cast<float>(kTwoPi / R);
     g.playing = 0;
     g.midi_started = 0;
@@ -219,12 +224,7 @@ void create_tone_unit(LiveGen& g, RenderProc proc, const char* stream) {
 
 void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uint32_t n, float gain) {
     const int len = static_cast<int>(Sin.size());
-    n = std::min(n, kMaxBlock);
-    m = std::clamp(m, 0, kMaxLiveCandidates);
-    if (len == 0 || n == 0) {
-        std::fill(out, out + n, 0.0f);
-        return;
-    }
+    if (!bound_block(out, n, m, len)) return;
     const float* table = Sin.data();
     const float r = 1.0f / static_cast<float>(n);
     float* mix = g.mix.data();
@@ -274,12 +274,7 @@ void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uin
 
 void render_bank_naive(LiveGen& g, const Candidate* cands, int m, float* out, std::uint32_t n, float gain) {
     const int len = static_cast<int>(Sin.size());
-    n = std::min(n, kMaxBlock);
-    m = std::clamp(m, 0, kMaxLiveCandidates);
-    if (len == 0 || n == 0) {
-        std::fill(out, out + n, 0.0f);
-        return;
-    }
+    if (!bound_block(out, n, m, len)) return;
     const float r = 1.0f / static_cast<float>(n);
     static Ramp ramps[kMaxLiveCandidates];
     for (int i = 0; i < m; ++i) ramps[i] = take_targets(g, cands[i], i, r);

@@ -1,6 +1,7 @@
-// The trap for what an audio callback must never do: every allocation through operator new and (outside the
-// sanitizer builds, whose runtimes own the lock functions) every pthread mutex lock made while a callback runs
-// is counted in realtime_faults, which the pull-backend fixture checks after each test.
+// The trap for what an audio callback must never do: every allocation through operator new and every pthread
+// mutex lock made while a callback runs is counted in realtime_faults, which the pull-backend fixture checks
+// after each test (so does the console, for a print). The sanitizer builds keep their runtimes' own allocator
+// and lock functions, so the trap is set in the plain builds.
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -12,6 +13,21 @@
 
 #include "audio/output_unit.h"
 #include "core/realtime.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LUMENTROVE_SANITIZER_RUNTIME 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LUMENTROVE_SANITIZER_RUNTIME 1
+#endif
+
+#ifndef LUMENTROVE_SANITIZER_RUNTIME
+#if defined(__GNUC__) && !defined(__clang__)
+// The replacements below pair malloc with free themselves.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 
 // The trap allocates with the C allocator underneath, as the default operator new does.
 void* operator new(std::size_t n) {
@@ -32,16 +48,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define LUMENTROVE_SANITIZER_RUNTIME 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define LUMENTROVE_SANITIZER_RUNTIME 1
-#endif
-
-#ifndef LUMENTROVE_SANITIZER_RUNTIME
 extern "C" int pthread_mutex_lock(pthread_mutex_t* m) {
     using Lock = int (*)(pthread_mutex_t*);
     static const Lock real = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
@@ -59,6 +65,9 @@ void allocating_callback(void*, float* out, std::uint32_t frames) {
 
 // The trap itself works: a callback that allocates is caught, the same allocation outside one is not.
 TEST(RealtimeTrap, CatchesAnAllocationInsideACallbackOnly) {
+#ifdef LUMENTROVE_SANITIZER_RUNTIME
+    GTEST_SKIP() << "the sanitizer runtimes own the allocator and the locks";
+#endif
     set_unit_backend(UnitBackend::pull);
     OutputUnit* unit = nullptr;
     ASSERT_TRUE(new_output_unit(unit, "trap"));
