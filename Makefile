@@ -23,7 +23,7 @@ run: deps
 	$(BUILD)/lumentrove $(FILE) $(OPTS)
 
 # Every test: unit and end-to-end, plain and under AddressSanitizer + UndefinedBehaviorSanitizer; the unit tests
-# also under ThreadSanitizer.
+# and the end-to-end sound-safety tests also under ThreadSanitizer.
 # A Release tree of the plain variant is built and unit-tested first, so that optimiser-only warnings fail too.
 test: deps
 	@cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DLUMENTROVE_SANITIZED=OFF -DLUMENTROVE_TESTS=ON >/dev/null
