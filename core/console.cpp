@@ -16,9 +16,6 @@
 
 Console con(std::cin, std::cout);
 
-thread_local int realtime_depth = 0;
-std::atomic<int> realtime_faults{0};
-
 void (*release_audio_midi)() = nullptr;
 
 static std::string vformat(const char* fmt, va_list ap) {
