@@ -83,8 +83,12 @@ def check_stream(path, bound, sounded=1e-3):
     assert worst > sounded, "the stream stayed silent"
 
 
-def quit_clean(pop, child):
+def quit_clean(pop, child, unsaved):
+    """Quit through the menu (answering its question after an edit): status 0 and no sanitizer report."""
     pop.choose("Quit")
+    if unsaved:
+        expect(child, r"Quit with unsaved changes\? \(y/n\) ")
+        child.send("y\n")
     out, status = finish(child, timeout=120)
     assert "Sanitizer" not in out, out[out.find("Sanitizer") - 200:][:3000]
     assert "Lumentrove QUIT" in out
@@ -123,7 +127,7 @@ def test_pitch_bends_and_the_wheel_flood_while_alt7_and_remove_change_the_table(
     assert flood.sent > 20
     keyboard("128 60 0")
     check_stream(path, bound)
-    quit_clean(pop, child)
+    quit_clean(pop, child, unsaved=True)
 
 
 GROWTH = [
@@ -155,7 +159,7 @@ def test_a_held_key_sounds_on_while_replicate_harmonics_and_arbitrary_grow_the_t
         rec.wait(timeout=60)
     keyboard("128 60 0")
     check_stream(path, count * 10 ** (-6 / 20) * 0.2 / GAIN_STEP ** 2)
-    quit_clean(pop, child)
+    quit_clean(pop, child, unsaved=True)
 
 
 def test_the_wheel_band_selects_while_the_window_draws_and_a_gain_lowers_the_band(
@@ -178,7 +182,7 @@ def test_the_wheel_band_selects_while_the_window_draws_and_a_gain_lowers_the_ban
         rec.wait(timeout=60)
     keyboard("128 60 0")
     check_stream(path, bound)
-    quit_clean(pop, child)
+    quit_clean(pop, child, unsaved=gains > 0)
 
 
 def test_shift_space_plays_on_while_new_renders_replace_the_buffer(run_app, display, workdir, jack_server):
@@ -199,4 +203,4 @@ def test_shift_space_plays_on_while_new_renders_replace_the_buffer(run_app, disp
     rec.wait(timeout=60)
     # Every render peaks at 0.7, and the player only ever plays one of them.
     check_stream(path, 0.7)
-    quit_clean(pop, child)
+    quit_clean(pop, child, unsaved=False)
