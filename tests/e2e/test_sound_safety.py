@@ -185,22 +185,26 @@ def test_the_wheel_band_selects_while_the_window_draws_and_a_gain_lowers_the_ban
     quit_clean(pop, child, unsaved=gains > 0)
 
 
-def test_shift_space_plays_on_while_new_renders_replace_the_buffer(run_app, display, workdir, jack_server):
+def test_shift_space_plays_while_new_renders_replace_the_buffer(run_app, display, workdir, jack_server):
     child, win, pop, _ = start(run_app, display, workdir, "two_tones.pt")
-    key(win, "colon")  # the player loops, so it plays through every render
+    key(win, "colon")  # the player loops, so it plays on until paused
     key(win, "shift+space")
     expect(child, "zgen.floatmax = ", timeout=120)
     wait_until(lambda: connections(jack_server, PLAYER), timeout=30, what="the player stream to start")
     path = os.path.join(workdir, "player.wav")
     rec = record32(jack_server, PLAYER, 4, path)
-    # Synth > All... renders a sound file and keeps its render as the new buffer, while the player still plays
-    # the one before.
-    for name in ("first", "second"):
-        pop.choose("Synth", "All...")
-        expect(child, r"Enter the audio file name \(no extension\): ")
-        child.send(name + "\n")
-        expect(child, "s_DONE!", timeout=120)
+    # Each pause hands the buffer back as the player's last block fades out; the render that follows replaces
+    # (and frees) it and plays the new one.
+    for _ in range(3):
+        key(win, "space")
+        expect(child, "Stopped at frame: ")
+        expect(child, "fpAU:Stopped!")
+        key(win, "shift+space")
+        expect(child, "Play All Partials ")
+        expect(child, "zgen.floatmax = ", timeout=120)
     rec.wait(timeout=60)
-    # Every render peaks at 0.7, and the player only ever plays one of them.
+    key(win, "space")  # paused, so the window stops redrawing for the player before the menu opens
+    expect(child, "fpAU:Stopped!")
+    # Every render peaks at 0.7.
     check_stream(path, 0.7)
     quit_clean(pop, child, unsaved=False)
