@@ -1,4 +1,4 @@
-// The threaded renderers: partials dealt out by stride to one worker per processor, each into its own buffer,
+// The threaded renderers: partials dealt out by their cost to one worker per processor, each into its own buffer,
 // then mixed in thread order, normalised to a peak of 0.7 and played or written.
 #include "audio/render.h"
 
@@ -16,7 +16,9 @@
 #include "audio/audio_state.h"
 #include "audio/oscillator.h"
 #include "audio/render_buffer.h"
+#include "audio/render_deal.h"
 #include "core/console.h"
+#include "core/progress.h"
 #include "core/settings.h"
 #include "core/sysinfo.h"
 
@@ -30,6 +32,7 @@ struct RenderJob {
     std::int64_t limit = 0;               // samples per buffer; no sample at or after it is written
     std::vector<std::unique_ptr<float[]>> fBuffW;  // one buffer of `limit` floats per share, zeroed by its renderer
     std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
+    std::vector<std::vector<int>> shares;  // the partials of each share, dealt by cost
 };
 RenderJob job;
 
@@ -38,8 +41,7 @@ void thread_body(const ThreadArg& arg, bool selected_only) {
     float* own = job.fBuffW[static_cast<std::size_t>(arg.t)].get();
     // Each share's renderer clears its buffer, so the pages are first touched in parallel.
     std::fill(own, own + job.limit, 0.0f);
-    if (arg.t >= partials) return;
-    render_partials(parray, partials, arg.t, arg.T, selected_only, R, own, job.limit);
+    render_partials(parray, job.shares[static_cast<std::size_t>(arg.t)], selected_only, R, own, job.limit);
 }
 
 // How the workers of one render divide it: the T shares of partials, then the mix and the normalisation by
@@ -116,6 +118,24 @@ void crew_work(RenderCrew& crew) {
     });
 }
 
+// About how many oscillator-samples a render of N samples computes: every segment's length, or with
+// selected_only those of the segments that touch a selected breakpoint (the runs and their fades); the
+// progress line's whole.
+std::uint64_t oscillator_samples(bool selected_only, std::int64_t N) {
+    const double rate = R, limit = static_cast<double>(N);
+    double sum = 0;
+    for (int p = 0; p < partials; ++p) {
+        const std::vector<Breakpoint>& b = parray[static_cast<std::size_t>(p)];
+        for (std::size_t j = 1; j < b.size(); ++j) {
+            if (selected_only && b[j - 1].selected != 1 && b[j].selected != 1) continue;
+            double s0 = std::clamp((b[j - 1].time - sndstart) * rate, 0.0, limit);
+            double s1 = std::clamp((b[j].time - sndstart) * rate, 0.0, limit);
+            if (s1 > s0) sum += s1 - s0;
+        }
+    }
+    return static_cast<std::uint64_t>(sum);
+}
+
 // A render after its opening line, shared by both renderers: length, buffers, workers, mix, normalisation, and
 // what the mode asks for.
 void render(std::int16_t mode, std::string* name, bool selected_only) {
@@ -141,6 +161,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         job.fBuffW.resize(static_cast<std::size_t>(T));
         for (auto& b : job.fBuffW) b = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(N));
         job.notes.assign(static_cast<std::size_t>(T), {});
+        job.shares = deal_by_cost(parray, partials, T, selected_only, R, N);
     } catch (const std::bad_alloc&) {
         job = RenderJob{};
         con.printf("Cannot render %.3f s at %.0f Hz: not enough memory for %lld samples; nothing rendered\n",
@@ -151,16 +172,20 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     // T workers: T - 1 threads and the calling thread. A thread that cannot be started leaves its place to the
     // others, which then claim its pieces.
     RenderCrew crew(T, T, N, out.data(), selected_only);
-    std::vector<std::thread> workers;
-    for (int w = 1; w < T; ++w) {
-        try {
-            workers.emplace_back(crew_work, std::ref(crew));
-        } catch (const std::system_error&) {
-            crew.phase_end.arrive_and_drop();
+    {
+        ProgressLine line("Rendering", ProgressUnit::percent,
+                          progress_wanted() ? oscillator_samples(selected_only, N) : 0);
+        std::vector<std::thread> workers;
+        for (int w = 1; w < T; ++w) {
+            try {
+                workers.emplace_back(crew_work, std::ref(crew));
+            } catch (const std::system_error&) {
+                crew.phase_end.arrive_and_drop();
+            }
         }
+        crew_work(crew);
+        for (auto& w : workers) w.join();
     }
-    crew_work(crew);
-    for (auto& w : workers) w.join();
     for (const auto& note : job.notes) con.print(note);
     if (dbp) con.line("JOINED");
 
