@@ -4,20 +4,19 @@
 
 #include <atomic>
 
-// Depth of audio callbacks this thread is running (the output units enter and leave it).
-extern thread_local int realtime_depth;
 // Things done inside a callback that a callback must never do: counted by the console and by the tests' traps.
 extern std::atomic<int> realtime_faults;
 
-inline bool in_realtime_section() { return realtime_depth > 0; }
+// Whether this thread is running an audio callback now.
+bool in_realtime_section();
 inline void note_realtime_fault() {
     if (in_realtime_section()) realtime_faults.fetch_add(1, std::memory_order_relaxed);
 }
 
-// The span of one callback.
+// The span of one callback (the output units enter and leave it).
 struct RealtimeSection {
-    RealtimeSection() { ++realtime_depth; }
-    ~RealtimeSection() { --realtime_depth; }
+    RealtimeSection();
+    ~RealtimeSection();
     RealtimeSection(const RealtimeSection&) = delete;
     RealtimeSection& operator=(const RealtimeSection&) = delete;
 };
