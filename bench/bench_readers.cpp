@@ -1,22 +1,32 @@
 // Load + evaluate of ~200 MB SPEAR and SDIF texts generated in memory, against a baseline that only splits the
 // same text into words and converts every word with std::from_chars, timed in the same iterations. Counters:
 // ratio = load / baseline; peak_over_file = (text + the load's peak extra memory - table) / text size.
+// The SDIF text's table saved as binary SDIF is read back against a baseline that freads the same file and
+// byte-swaps its 8-byte values; there ratio = (reading the file + the binary reader) / baseline, with MB/s and the peak
+// memory beside the file size.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/table.h"
 #include "formats/detect.h"
+#include "formats/export_file.h"
+#include "formats/sdif_binary_reader.h"
+#include "formats/sdif_binary_writer.h"
 #include "formats/sdif_reader.h"
 #include "formats/spear_reader.h"
 #include "formats/tokens.h"
@@ -227,8 +237,109 @@ void BM_SdifTrcLoad(benchmark::State& state) {
     run(state, text, [](const TokenStream& ts) { return read_sdif_tracks(ts, kTypeSdifTrc); });
 }
 
+// The benchmark table of BM_SdifTrcLoad, saved as binary SDIF (float64 rows) once per process.
+const std::string& binary_sdif_file() {
+    static const std::string path = [] {
+        static NullBuf null_buf;
+        static std::ostream null_out(&null_buf);
+        con.bind(std::cin, null_out);
+        std::string p = "/tmp/lumentrove-bench-" + std::to_string(::getpid()) + ".sdif";
+        std::remove(p.c_str());
+        TokenStream ts = tokenize_text(sdif_text());
+        reset_table();
+        reset_settings();
+        detect_filetype(ts);
+        read_sdif_tracks(ts, kTypeSdifTrc);
+        ExportFile out;
+        if (out.create(p, ExportStyle::Text)) {
+            write_sdif_binary(out, whole_partials(), "bench");
+            out.finish();
+        }
+        reset_table();
+        con.bind(std::cin, std::cout);
+        return p;
+    }();
+    return path;
+}
+
+void BM_SdifBinaryLoad(benchmark::State& state) {
+    static NullBuf null_buf;
+    static std::ostream null_out(&null_buf);
+    const std::string& path = binary_sdif_file();
+    con.bind(std::cin, null_out);
+    double base_total = 0, load_total = 0, eval_total = 0, peak_over_file = 0, size = 0;
+    bool first = true;
+    for (auto _ : state) {
+        // Baseline: the bytes with fread, every 8-byte value byte-swapped and summed.
+        auto t0 = std::chrono::steady_clock::now();
+        {
+            std::FILE* f = std::fopen(path.c_str(), "rb");
+            if (!f) {
+                state.SkipWithError("no benchmark file");
+                break;
+            }
+            std::fseek(f, 0, SEEK_END);
+            std::vector<unsigned char> bytes(static_cast<std::size_t>(std::ftell(f)));
+            std::fseek(f, 0, SEEK_SET);
+            std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+            double sum = 0;
+            for (std::size_t i = 0; i + 8 <= got; i += 8) {
+                std::uint64_t u;
+                std::memcpy(&u, bytes.data() + i, 8);
+                u = __builtin_bswap64(u);
+                double d;
+                std::memcpy(&d, &u, 8);
+                sum += d;
+            }
+            benchmark::DoNotOptimize(sum);
+            size = static_cast<double>(got);
+        }
+        double base = seconds_since(t0);
+
+        reset_table();
+        reset_settings();
+        long before = 0;
+        if (first) {
+            std::ofstream("/proc/self/clear_refs") << "5";
+            before = rss_kb("VmRSS:");
+        }
+        t0 = std::chrono::steady_clock::now();
+        if (read_sdif_binary_file(path) != 0) state.SkipWithError("the reader refused the file");
+        double loaded = seconds_since(t0);
+        if (first) {
+            double extra = static_cast<double>(rss_kb("VmHWM:") - before) * 1024;
+            state.counters["peak_MB"] = extra / (1 << 20);
+            peak_over_file = (extra - static_cast<double>(table_bytes())) / size;
+            state.counters["table_over_file"] = static_cast<double>(table_bytes()) / size;
+            first = false;
+        }
+        t0 = std::chrono::steady_clock::now();
+        evaluate_table();
+        eval_total += seconds_since(t0);
+        state.SetIterationTime(loaded);
+        base_total += base;
+        load_total += loaded;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["MB"] = size / (1 << 20);
+    state.counters["baseline_s"] = base_total / n;
+    state.counters["load_s"] = load_total / n;
+    state.counters["evaluate_s"] = eval_total / n;
+    state.counters["MB_per_s"] = size / (1 << 20) / (load_total / n);
+    state.counters["ratio"] = load_total / base_total;
+    state.counters["peak_over_file"] = peak_over_file;
+    long total = 0;
+    for (const auto& p : parray) total += static_cast<long>(p.size());
+    state.counters["breakpoints"] = static_cast<double>(total);
+    reset_table();
+    con.bind(std::cin, std::cout);
+    std::remove(path.c_str());
+}
+
 }  // namespace
 
 BENCHMARK(BM_SpearPartialsLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpearFramesLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTrcLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdifBinaryLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

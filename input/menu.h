@@ -46,7 +46,11 @@ enum MenuCode : int {
     kMenuArbitrary = 82,
     kMenuSdifAll = 83,
     kMenuSdifSelected = 84,
+    kMenuSdifBinaryAll = 85,
+    kMenuSdifBinarySelected = 86,
     kMenuPick = 101,
+    kMenuSave = 120,
+    kMenuSaveAs = 121,
 };
 
 // Builds the fifteen menus, the View labels chosen from flat, bps and logpos; the main menu is left current and
