@@ -151,6 +151,16 @@ long rss_kb(const char* field) {
     return 0;
 }
 
+// Empties the table and, before the first measured load, resets the peak-memory mark; returns the resident
+// size then (kB, 0 for later loads).
+long reset_for_load(bool first) {
+    reset_table();
+    reset_settings();
+    if (!first) return 0;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return rss_kb("VmRSS:");
+}
+
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -185,13 +195,7 @@ void run(benchmark::State& state, const std::string& text, Load load) {
         double base = seconds_since(t0);
 
         std::vector<std::string_view>().swap(ts.words);  // both phases split into fresh memory
-        reset_table();
-        reset_settings();
-        long before = 0;
-        if (first) {
-            std::ofstream("/proc/self/clear_refs") << "5";
-            before = rss_kb("VmRSS:");
-        }
+        long before = reset_for_load(first);
         t0 = std::chrono::steady_clock::now();
         tokenize(ts);
         detect_filetype(ts);
@@ -297,13 +301,7 @@ void BM_SdifBinaryLoad(benchmark::State& state) {
         }
         double base = seconds_since(t0);
 
-        reset_table();
-        reset_settings();
-        long before = 0;
-        if (first) {
-            std::ofstream("/proc/self/clear_refs") << "5";
-            before = rss_kb("VmRSS:");
-        }
+        long before = reset_for_load(first);
         t0 = std::chrono::steady_clock::now();
         if (read_sdif_binary_file(path) != 0) state.SkipWithError("the reader refused the file");
         double loaded = seconds_since(t0);

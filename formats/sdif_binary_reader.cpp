@@ -26,6 +26,7 @@
 #include "formats/read_checks.h"
 #include "formats/sdif_binary_format.h"
 #include "formats/sdif_reader.h"
+#include "formats/whole_file.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ constexpr double kMaxFileAmplitude = 1e20;
 // about an ulp of a double, far below the resolution of the float a level is kept in.
 constexpr double kDbPerNeper = 20 / 2.302585092994045684;
 inline double level_db(double a) { return a > 0 ? kDbPerNeper * std::log(a) : -140.0; }
+
+// ---- chunks, frames and matrices ---------------------------------------------------------------------------
 
 // One chunk after the file header: a frame, or one of the old text chunks (1NVT, 1TYP, 1IDS).
 struct Chunk {
@@ -132,6 +135,8 @@ bool each_matrix(const Chunk& c, std::uint32_t count, Fn fn) {
     return true;
 }
 
+// ---- the scan: which stream to read, and the name tables ---------------------------------------------------
+
 // What the scan finds: the stream and frame type to read, and what the name tables say.
 struct Choice {
     std::uint32_t sig = 0;  // 0 when no frame holds anything this reader reads
@@ -206,6 +211,8 @@ Choice scan(const Bytes& b) {
     });
     return ch;
 }
+
+// ---- the rows of the chosen stream -------------------------------------------------------------------------
 
 // One row of a matrix the passes read, with the time it stands for (the frame's, plus an RBEP time offset).
 struct Row {
@@ -326,6 +333,8 @@ WalkEnd walk_rows(const Bytes& b, const Choice& ch, long rows_before, std::strin
 constexpr long kAllRows = std::numeric_limits<long>::max();
 auto every_row = [](double) { return true; };
 
+// ---- tracks and the fundamental, as the text reader reads them ---------------------------------------------
+
 void say_cut(std::size_t cut) {
     if (cut) con.printf("File cut short: a chunk at byte %zu runs past the end; the frames before it are read\n", cut);
 }
@@ -352,7 +361,8 @@ void import_share(const Bytes& b, const Choice& ch, long rows_before, int shift,
     const bool as_saved = ch.ends_treated;
     std::size_t cut = 0;
     // Each share takes a run of neighbouring partials, so that no two threads write near the same place.
-    const long first = static_cast<long>(partials) * share / shares, end = static_cast<long>(partials) * (share + 1) / shares;
+    const long first = static_cast<long>(partials) * share / shares;
+    const long end = static_cast<long>(partials) * (share + 1) / shares;
     auto mine = [&](double index) {
         const long k = static_cast<long>(index) + shift - 1;
         return k >= first && k < end;
@@ -408,7 +418,8 @@ const Share* import_rows(const Bytes& b, const Choice& ch, long rows, long rows_
     import_share(b, ch, rows_before, shift, static_cast<int>(shares), 0, parts[0]);
     for (auto& w : workers) w.join();
     for (unsigned k = 1; k < shares; ++k)
-        if (!started[k]) import_share(b, ch, rows_before, shift, static_cast<int>(shares), static_cast<int>(k), parts[k]);
+        if (!started[k])
+            import_share(b, ch, rows_before, shift, static_cast<int>(shares), static_cast<int>(k), parts[k]);
     const Share* broke = nullptr;
     for (const Share& p : parts)
         if (p.end.end == Next::Broken && (!broke || p.end.row < broke->end.row)) broke = &p;
@@ -547,6 +558,8 @@ std::string analysis_read;  // the name table's analysis name of the last file r
 
 }  // namespace
 
+// ---- entry points ------------------------------------------------------------------------------------------
+
 const std::string& binary_analysis_name() { return analysis_read; }
 
 bool is_binary_sdif(std::string_view bytes) {
@@ -582,55 +595,6 @@ int read_sdif_binary(std::string_view bytes) {
     return ch.sig == kSig1FQ0 ? read_fundamental(b, ch) : read_tracks(b, ch);
 }
 
-namespace {
-
-// Reads bytes [from, to) of the file into `into` (the file's own offsets); returns how many arrived from `from` on.
-std::size_t read_range(int fd, Byte* into, std::size_t from, std::size_t to) {
-    std::size_t got = from;
-    while (got < to) {
-        ssize_t n = ::pread(fd, into + got, to - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a file that shrank while read is read as far as it goes
-        got += static_cast<std::size_t>(n);
-    }
-    return got - from;
-}
-
-// Reads the first `size` bytes of the file; a large file in parts on threads of their own, since copying from the
-// page cache goes as fast as one processor copies. Returns how many bytes arrived without a gap.
-std::size_t read_range_parallel(int fd, Byte* into, std::size_t size) {
-    constexpr std::size_t kPartBytes = 16u << 20;
-    const unsigned parts = static_cast<unsigned>(std::max<std::size_t>(
-        1, std::min<std::size_t>({size / kPartBytes, kMostShares, std::max(1u, std::thread::hardware_concurrency())})));
-    std::vector<std::size_t> got(parts, 0);
-    auto part = [&](unsigned k) {
-        const std::size_t from = size * k / parts, to = size * (k + 1) / parts;
-        got[k] = read_range(fd, into, from, to);
-    };
-    std::vector<std::thread> workers;
-    std::vector<bool> started(parts, false);
-    for (unsigned k = 1; k < parts; ++k) {
-        try {
-            workers.emplace_back(part, k);
-            started[k] = true;
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    part(0);
-    for (auto& w : workers) w.join();
-    std::size_t whole = 0;
-    for (unsigned k = 0; k < parts; ++k) {
-        if (!started[k] && k > 0) part(k);
-        const std::size_t want = size * (k + 1) / parts - size * k / parts;
-        whole += got[k];
-        if (got[k] < want) break;
-    }
-    return whole;
-}
-
-}  // namespace
-
 int read_sdif_binary_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return kNotBinarySdif;
@@ -647,6 +611,6 @@ int read_sdif_binary_file(const std::string& path) {
     // Read straight into memory that is not cleared first: every byte the reader sees was read.
     const std::size_t size = static_cast<std::size_t>(st.st_size);
     auto bytes = std::make_unique_for_overwrite<Byte[]>(size);
-    const std::size_t got = read_range_parallel(fd, bytes.get(), size);
+    const std::size_t got = read_whole_file(fd, bytes.get(), size);
     return read_sdif_binary(std::string_view(reinterpret_cast<const char*>(bytes.get()), got));
 }

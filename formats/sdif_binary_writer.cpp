@@ -99,8 +99,8 @@ void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, st
     heap.reserve(pieces.size());
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         next[k] = pieces[k].first;
-        heap.push_back(Cursor{parray[static_cast<std::size_t>(pieces[k].partial)][static_cast<std::size_t>(next[k])].time,
-                              static_cast<int>(k)});
+        const auto& pts = parray[static_cast<std::size_t>(pieces[k].partial)];
+        heap.push_back(Cursor{pts[static_cast<std::size_t>(next[k])].time, static_cast<int>(k)});
     }
     std::make_heap(heap.begin(), heap.end(), later);
     std::vector<std::pair<int, int>> rows;  // piece, breakpoint of the frame being gathered

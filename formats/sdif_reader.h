@@ -9,8 +9,9 @@
 inline constexpr const char* kTracksFromZeroLine = "Track numbers start at 0: each is read as number + 1";
 
 // Tracks (type 1 or 2). Each pass walks the frames from the start.
-// Sets `partials` to the highest track index (plus one when the file numbers its tracks from 0); returns the type, or -1 after a one-line reason when the
-// file's structure is broken (a count that is not a number or does not fit, an index too large).
+// Sets `partials` to the highest track index (plus one when the file numbers its tracks from 0); returns the
+// type, or -1 after a one-line reason when the file's structure is broken (a count that is not a number or does
+// not fit, an index too large).
 int visit_sdiffile(const TokenStream& ts, int type);
 // Counts the rows per track into npoints (type 1 or 2), or the fundamental's points into npoints[0]
 // (type 3, where -1 means the file does not start "SDIF" x "1FQ0"). Returns the type.
