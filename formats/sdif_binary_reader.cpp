@@ -596,7 +596,8 @@ int read_sdif_binary(std::string_view bytes) {
 }
 
 int read_sdif_binary_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO without a writer would hold start-up (it is left to the text path to refuse).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return kNotBinarySdif;
     struct Closer {
         int fd;
