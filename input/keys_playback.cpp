@@ -171,11 +171,20 @@ bool zone_loop_play(const KeyEvent& e) {
 }
 
 constexpr KeyBinding kPlaybackKeys[] = {
-    {'\r', kAnyMods, enter_key},    {' ', kAltMod, play_selected},     {' ', kShiftMod, play_all},
-    {' ', kAnyMods, pause_resume},  {'G', kAnyMods, gain_up},          {'g', kAltMod, gain_reset},
-    {'g', kAnyMods, gain_down},     {':', kAnyMods, toggle_loop},      {'d', kAnyMods, toggle_random_heads},
-    {'M', kAnyMods, toggle_midi},   {'m', kAnyMods, toggle_midi},      {'w', kAnyMods, toggle_wheel_selection},
-    {'Z', kAnyMods, zone_loop_play}, {'z', kAnyMods, zone_play},
+    {'\r', kAnyMods, enter_key, kNoStep},
+    {' ', kAltMod, play_selected, kNoStep},
+    {' ', kShiftMod, play_all, kNoStep},
+    {' ', kAnyMods, pause_resume, kNoStep},
+    {'G', kAnyMods, gain_up, kNoStep},
+    {'g', kAltMod, gain_reset, kNoStep},
+    {'g', kAnyMods, gain_down, kNoStep},
+    {':', kAnyMods, toggle_loop, kNoStep},
+    {'d', kAnyMods, toggle_random_heads, kNoStep},
+    {'M', kAnyMods, toggle_midi, "MIDI"},
+    {'m', kAnyMods, toggle_midi, "MIDI"},
+    {'w', kAnyMods, toggle_wheel_selection, kNoStep},
+    {'Z', kAnyMods, zone_loop_play, kNoStep},
+    {'z', kAnyMods, zone_play, kNoStep},
 };
 
 }  // namespace

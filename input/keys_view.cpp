@@ -52,9 +52,15 @@ bool toggle_y(const KeyEvent&) {
 }
 
 constexpr KeyBinding kViewKeys[] = {
-    {'c', kAnyMods, toggle_coord},   {'h', kAnyMods, toggle_help},     {'i', kAnyMods, toggle_info},
-    {'s', kAnyMods, toggle_staff},   {'S', kAnyMods, toggle_clef},     {'<', kAnyMods, smaller_points},
-    {'>', kAnyMods, larger_points},  {'x', kAnyMods, toggle_x},        {'y', kAnyMods, toggle_y},
+    {'c', kAnyMods, toggle_coord, kNoStep},
+    {'h', kAnyMods, toggle_help, kNoStep},
+    {'i', kAnyMods, toggle_info, kNoStep},
+    {'s', kAnyMods, toggle_staff, kNoStep},
+    {'S', kAnyMods, toggle_clef, kNoStep},
+    {'<', kAnyMods, smaller_points, kNoStep},
+    {'>', kAnyMods, larger_points, kNoStep},
+    {'x', kAnyMods, toggle_x, kNoStep},
+    {'y', kAnyMods, toggle_y, kNoStep},
 };
 
 }  // namespace

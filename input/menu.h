@@ -49,8 +49,10 @@ enum MenuCode : int {
     kMenuSdifBinaryAll = 85,
     kMenuSdifBinarySelected = 86,
     kMenuPick = 101,
-    kMenuSave = 120,
-    kMenuSaveAs = 121,
+    kMenuUndo = 120,
+    kMenuRedo = 121,
+    kMenuSave = 130,
+    kMenuSaveAs = 131,
 };
 
 // Builds the fifteen menus, the View labels chosen from flat, bps and logpos; the main menu is left current and

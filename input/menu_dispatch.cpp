@@ -2,6 +2,7 @@
 #include <GL/freeglut.h>
 
 #include <array>
+#include <string>
 
 #include "core/console.h"
 #include "input/key_table.h"
@@ -16,6 +17,13 @@ std::array<std::span<const MenuBinding>, 6> menu_tables() {
             process_menu_commands(), generate_menu_commands(), sound_menu_commands()};
 }
 
+// Runs the entry's command as one undo step (unless it records none).
+bool run_menu_binding(const MenuBinding& b, const MenuContext& c) {
+    if (b.step == kNoStep) return b.run(c);
+    std::string name = b.step ? std::string(b.step) : "Menu entry " + std::to_string(c.code);
+    return run_as_step(name.c_str(), [&] { return b.run(c); });
+}
+
 }  // namespace
 
 bool run_menu_command(int code, int mods) {
@@ -27,7 +35,7 @@ bool run_menu_command(int code, int mods) {
     }
     for (auto table : menu_tables())
         for (const MenuBinding& b : table)
-            if (b.code == code) return b.run(MenuContext{code, mods});
+            if (b.code == code) return run_menu_binding(b, MenuContext{code, mods});
     con.line("default");
     return false;
 }

@@ -111,10 +111,10 @@ constexpr MenuBinding kExportCommands[] = {
     {kMenuSpearSelected, export_spear_selected},
     {kMenuSdifAll, export_sdif_all},
     {kMenuSdifSelected, export_sdif_selected},
-    {kMenuSdifBinaryAll, export_sdif_binary_all},
-    {kMenuSdifBinarySelected, export_sdif_binary_selected},
-    {kMenuSave, save_entry},
-    {kMenuSaveAs, save_as_entry},
+    {kMenuSdifBinaryAll, export_sdif_binary_all, kNoStep},
+    {kMenuSdifBinarySelected, export_sdif_binary_selected, kNoStep},
+    {kMenuSave, save_entry, kNoStep},
+    {kMenuSaveAs, save_as_entry, kNoStep},
 };
 
 }  // namespace

@@ -77,10 +77,10 @@ bool menu_pick(const MenuContext&) {
 }
 
 constexpr MenuBinding kGenerateCommands[] = {
-    {kMenuReplicate, menu_replicate},
-    {kMenuHarmonics, menu_harmonics},
-    {kMenuArbitrary, menu_arbitrary},
-    {kMenuPick, menu_pick},
+    {kMenuReplicate, menu_replicate, "Replicate"},
+    {kMenuHarmonics, menu_harmonics, "Harmonics"},
+    {kMenuArbitrary, menu_arbitrary, "Arbitrary"},
+    {kMenuPick, menu_pick, "Pick"},
 };
 
 }  // namespace

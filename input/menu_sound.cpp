@@ -101,11 +101,11 @@ bool play_zone(const MenuContext&) {
 }
 
 constexpr MenuBinding kSoundCommands[] = {
-    {kMenuSynthAll, synth_all},
-    {kMenuSynthSelected, synth_selected},
-    {kMenuPlayAll, play_all},
-    {kMenuPlaySelected, play_selected},
-    {kMenuPlayZone, play_zone},
+    {kMenuSynthAll, synth_all, kNoStep},
+    {kMenuSynthSelected, synth_selected, kNoStep},
+    {kMenuPlayAll, play_all, kNoStep},
+    {kMenuPlaySelected, play_selected, kNoStep},
+    {kMenuPlayZone, play_zone, kNoStep},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "core/selection_state.h"
+#include "core/undo_history.h"
 #include "view/view_state.h"
 
 namespace {
@@ -81,6 +82,11 @@ std::string help_line(int row) {
     }
 }
 
+std::string undo_line() {
+    std::string name = next_undo_name();
+    return name.empty() ? std::string{} : "Ctrl+Z undoes: " + name;
+}
+
 void build_overlay(DrawList& out, int w, int h) {
     out.clear();
     const float fh = static_cast<float>(h);
@@ -106,6 +112,8 @@ void build_overlay(DrawList& out, int w, int h) {
     if (gShowHelp) {
         out.begin(Prim::text, Item::help);
         for (int row = 0; row < 4; ++row) out.label(kTextX, 19.0f + 13.0f * row, 0, 0.54f, 0.4f, 0.1f, help_line(row));
+        std::string undo = undo_line();
+        if (!undo.empty()) out.label(kTextX, 19.0f + 13.0f * 4, 0, 0.54f, 0.4f, 0.1f, undo);
         out.end();
     }
     if (gPlayDisplay.liveSynth.load(std::memory_order_relaxed) && tfsquare[0] >= 0 && tfsquare[0] <= 1) {

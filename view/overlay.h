@@ -12,6 +12,8 @@ std::string projection_line();
 std::string method_text();
 // The four lines of the help block.
 std::string help_line(int row);
+// The help block's line above them naming the step Ctrl+Z undoes next (empty when there is none).
+std::string undo_line();
 
 // Fills `out` with the overlay of a w x h window, in window pixels with y growing downwards.
 void build_overlay(DrawList& out, int w, int h);
