@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "input/input_state.h"
 #include "input/key_table.h"
+#include "view/window.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ bool dispatch_special(int k, int mods, int x, int y) {
 
 void key(unsigned char k, int x, int y) {
     if (dispatch_key(k, glutGetModifiers(), x, y)) glutPostRedisplay();
+    end_answer_wait();
     con.flush();
 }
 

@@ -1,5 +1,5 @@
-// Keys that change what is drawn: axes, help and information blocks, staff and clefs, point size, and the
-// shift directions of direct manipulation.
+// Keys that change what is drawn: axes, help and information blocks, staff and clefs, amplitude shading, point
+// size, and the shift directions of direct manipulation.
 #include "core/selection_state.h"
 #include "core/settings.h"
 #include "input/key_table.h"
@@ -27,6 +27,10 @@ bool toggle_staff(const KeyEvent&) {
 bool toggle_clef(const KeyEvent&) {
     if (!logpos) return false;
     gShowClef = !gShowClef;
+    return true;
+}
+bool toggle_shading(const KeyEvent&) {
+    ashade = !ashade;
     return true;
 }
 bool smaller_points(const KeyEvent&) {
@@ -61,6 +65,7 @@ constexpr KeyBinding kViewKeys[] = {
     {'>', kAnyMods, larger_points, kNoStep},
     {'x', kAnyMods, toggle_x, kNoStep},
     {'y', kAnyMods, toggle_y, kNoStep},
+    {'e', kAnyMods, toggle_shading, kNoStep},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "input/menu.h"
 #include "input/menu_commands.h"
 #include "input/modifiers.h"
+#include "view/window.h"
 
 namespace {
 
@@ -42,5 +43,6 @@ bool run_menu_command(int code, int mods) {
 
 void menu_select(int code) {
     if (run_menu_command(code, pointer_modifiers())) glutPostRedisplay();
+    end_answer_wait();
     con.flush();
 }

@@ -31,6 +31,7 @@ bool menu_harmonics(const MenuContext&) {
     con.print("Generate artificial harmonics...\t ");
     if (!selected_or_report("nothing selected")) return false;
     con.line("Enter: <number>, <type>, <order>, <amp.decay>");
+    con.line("       <type>: a = all, e = even, o = odd, p = prime harmonics");
     auto number = read_word_or_cancel();
     if (!number) return false;
     auto type = con.read_token();

@@ -409,7 +409,8 @@ UNCHANGED = [
     (("Edit", "Generate", "Replicate..."), PROMPT + "Replicate selected partials...\t Enter: <destination_time> "
      "(-1 = @end)\n\t", "-c", "Command cancelled\n"),
     (("Edit", "Generate", "Harmonics..."), PROMPT + "Generate artificial harmonics...\t Enter: <number>, <type>, "
-     "<order>, <amp.decay>\n", "-c", "Command cancelled\n"),
+     "<order>, <amp.decay>\n       <type>: a = all, e = even, o = odd, p = prime harmonics\n", "-c",
+     "Command cancelled\n"),
     (("Edit", "Generate", "Arbitrary..."), PROMPT + ARBITRARY + "Enter: <freq_mult1> <freq_mult2> ...[c|r|q|e|b]\n\t",
      "\n-c", "Command cancelled\n"),
     (("Export", "SPEAR", "All..."), PROMPT + "Export: SPEAR -all partials\t Lumentrove > Export all partials to SPEAR "

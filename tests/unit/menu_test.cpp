@@ -378,6 +378,7 @@ TEST_F(MenuProcess, HarmonicsAsksOnALineOfItsOwn) {
     type("1 a 1 c\n");
     EXPECT_TRUE(run_menu_command(kMenuHarmonics, 0));
     EXPECT_NE(printed().find("Generate artificial harmonics...\t Enter: <number>, <type>, <order>, <amp.decay>\n"
+                             "       <type>: a = all, e = even, o = odd, p = prime harmonics\n"
                              "1 source candidates\n"),
               std::string::npos);
 }
