@@ -63,8 +63,7 @@ void open_and_read() {
         std::error_code ec;
         const std::uintmax_t bytes = std::filesystem::file_size(afname, ec);
         ProgressLine reading("Reading", ProgressUnit::megabytes, ec ? 0 : bytes);
-        opened = read_file(afname, ts.text);
-        if (opened) tokenize(ts);
+        opened = map_file(afname, ts);
     }
     if (!opened) cannot_open();
 

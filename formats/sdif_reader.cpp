@@ -146,7 +146,7 @@ constexpr float kFundamentalAmp = 0.0f;
 int visit_sdiffile(const TokenStream& ts, int type) {
     TokenCursor c(ts);
     int highest = 0;
-    std::size_t limit = ts.words.size() + kIndexSlack;
+    std::size_t limit = ts.count + kIndexSlack;
     bool too_large = false, saw_zero = false;
     visited = VisitedCounts{};
     index_shift = 0;
@@ -183,7 +183,7 @@ int visit_sdiffile(const TokenStream& ts, int type) {
         partials = highest;
         counts.erase(counts.begin());
     }
-    visited = VisitedCounts{ts.text.data(), ts.words.size(), type, saw_sdfc, std::move(counts)};
+    visited = VisitedCounts{ts.bytes.data(), ts.count, type, saw_sdfc, std::move(counts)};
     con.line(c.last());
     return type;
 }
@@ -213,7 +213,7 @@ int revisit_sdiffile(const TokenStream& ts, int type) {
         npoints[0] = count;
         return type;
     }
-    if (!dbp && visited.text == ts.text.data() && visited.words == ts.words.size() && visited.type == type &&
+    if (!dbp && visited.text == ts.bytes.data() && visited.words == ts.count && visited.type == type &&
         visited.counts.size() <= npoints.size()) {
         if (visited.saw_sdfc) con.line("SDFC");
         std::copy(visited.counts.begin(), visited.counts.end(), npoints.begin());

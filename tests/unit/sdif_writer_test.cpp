@@ -25,16 +25,18 @@ struct Frame {
 std::vector<Frame> frames_of(const std::string& text) {
     std::vector<Frame> frames;
     TokenStream ts = tokenize_text(text);
-    for (std::size_t i = 0; i + 3 < ts.words.size(); ++i) {
-        if (ts.words[i] != "1TRC" || ts.words[i + 1] != "1") continue;
+    std::vector<std::string_view> words;
+    for (TokenCursor c(ts); c.remaining();) words.push_back(c.next());
+    for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+        if (words[i] != "1TRC" || words[i + 1] != "1") continue;
         Frame f;
-        f.time_text = std::string(ts.words[i + 3]);
+        f.time_text = std::string(words[i + 3]);
         f.time = to_double(f.time_text);
-        int rows = to_int(ts.words[i + 6]);
+        int rows = to_int(words[i + 6]);
         i += 8;
         for (int r = 0; r < rows; ++r, i += 4)
-            f.rows.push_back({to_int(ts.words[i]), to_double(ts.words[i + 1]), to_double(ts.words[i + 2]),
-                              to_double(ts.words[i + 3])});
+            f.rows.push_back({to_int(words[i]), to_double(words[i + 1]), to_double(words[i + 2]),
+                              to_double(words[i + 3])});
         --i;
         frames.push_back(std::move(f));
     }
