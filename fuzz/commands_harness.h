@@ -34,6 +34,7 @@
 #include "audio/float_player.h"
 #include "audio/live_gen.h"
 #include "audio/output_unit.h"
+#include "audio/play_model.h"
 #include "audio/sine_table.h"
 #include "audio/transport.h"
 #include "audio/window_hooks.h"
@@ -184,6 +185,8 @@ inline void load_small_table() {
     refresh_logfreq();
     averages(partials);
     numbOfCands = std::min(partials, kMaxLiveCandidates - 1);
+    reset_play_model();
+    publish_play_model();
 }
 
 // Reads the actions from the bytes.

@@ -2,18 +2,21 @@
 // variants, and the keys that announce they do nothing yet.
 #include <algorithm>
 
-#include "audio/audio_state.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/table.h"
 #include "input/key_table.h"
+#include "input/menu_commands.h"
 
 namespace {
 
 constexpr int kEscape = 27;
 constexpr int kDelete = 127;
+constexpr int kCtrlS = 19;  // the control character Ctrl+S types
+
+bool save_key(const KeyEvent&) { return run_save(false); }
 
 bool shell_key(const KeyEvent&) {
     shell_escape();
@@ -40,7 +43,6 @@ bool braces_key(const KeyEvent&) {
 
 // Alt+7 keeps every second partial; never while a live generator reads the table.
 bool keep_every_second(const KeyEvent&) {
-    if (wgen.playing || zgen.playing) return false;
     func1();
     // Playback walks the leading candidates as partial indices, so their count follows the table.
     grow_side_arrays();
@@ -112,6 +114,7 @@ constexpr KeyBinding kMiscKeys[] = {
     {'{', kAnyMods, braces_key, kNoStep},
     {'}', kAnyMods, braces_key, kNoStep},
     {'7', kAltMod, keep_every_second, "Keep every second partial"},
+    {kCtrlS, kCtrlMod, save_key, kNoStep},
     {kDelete, kShiftMod, keep_second_pick, "Keep the second pick"},
     {kDelete, kAltMod, keep_first_pick, "Keep the first pick"},
     {kDelete, kCtrlMod, deselect_key, "Deselect"},

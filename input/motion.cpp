@@ -3,25 +3,26 @@
 
 #include <GL/freeglut.h>
 
+#include "audio/play_model.h"
 #include "input/command_guard.h"
 
 namespace {
 MotionFn installed = nullptr;
 bool to_window = false;  // off in unit tests, which have no window to install into
 
-// What the window system calls: the installed callback, under the dispatch's guard.
-void guarded_motion(int x, int y) {
+// A drag may move partials: live playback follows each step. The step runs under the dispatch's guard.
+void run_motion(int x, int y) {
     run_guarded([&] {
         if (installed) installed(x, y);
+        publish_play_model();
         return false;
     });
 }
-
 }  // namespace
 
 void set_motion(MotionFn f) {
     installed = f;
-    if (to_window) glutMotionFunc(f ? guarded_motion : nullptr);
+    if (to_window) glutMotionFunc(f ? run_motion : nullptr);
 }
 
 MotionFn current_motion() { return installed; }

@@ -10,6 +10,7 @@
 #include <future>
 #include <new>
 
+#include "audio/play_model.h"
 #include "audio/transport.h"
 #include "core/bounds.h"
 #include "core/sysinfo.h"
@@ -274,7 +275,8 @@ TEST_F(Bounds, LiveCandidatesAreFiniteAndWithinTheLimit) {
     // and a frequency below 0 Hz, whose magnitude is past the limit.
     load({{bp(0, -3e38f), bp(1, 3e38f)}, {bp(0, -1e9f), bp(1, -1e9f)}});
     numbOfCands = partials;
-    fill_candidates(pcandidates, 0.5f, 22050, false);
+    publish_play_model();
+    fill_candidates(*PlayModelHold(), pcandidates, 0.5f, 22050, false);
     EXPECT_EQ(pcandidates[0].active, 0);
     EXPECT_EQ(pcandidates[1].active, 1);
     EXPECT_FLOAT_EQ(pcandidates[1].freq, 22050);
