@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/check_error.h"
+#include "audio/unit_setup.h"
 #include "audio/output_unit.h"
 #include "audio/sine_table.h"
 #include "core/console.h"
@@ -191,14 +191,11 @@ int live_count(const std::vector<Candidate>& list) {
 }
 
 void create_tone_unit(LiveGen& g, RenderProc proc, const char* stream) {
-    require_output_unit();
-    CheckError(new_output_unit(g.unit, stream), "Couldn't get audio unit instance");
-    CheckError(set_render_callback(*g.unit, proc, &g), "Error setting callback: ");
-    double rate = 0;
-    CheckError(get_sample_rate(*g.unit, rate), "Couldn't get sample rate");
-    R = rate;
-    CheckError(set_mono_float_format(*g.unit, R), "Couldn't set StreamFormat on input scope / bus 0");
-    CheckError(initialize_unit(*g.unit), "Error initializing unit:");
+    static constexpr UnitSetupMessages kMessages{"Couldn't get audio unit instance", "Error setting callback: ",
+                                                 "Couldn't get sample rate",
+                                                 "Couldn't set StreamFormat on input scope / bus 0",
+                                                 "Error initializing unit:"};
+    set_up_output_unit(g.unit, stream, proc, &g, kMessages);  // without sound the generator has no unit
     g.phase_step = static_cast<float>(kTwoPi / R);
     g.playing = 0;
     g.midi_started = 0;

@@ -13,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "audio/bounded_call.h"
 #include "audio/midi.h"
+#include "audio/output_unit.h"
+#include "audio/sound_servers.h"
 #include "core/console.h"
 
 namespace {
@@ -74,18 +77,24 @@ void midi_thread(std::stop_token stop) {
     }
 }
 
-// Opens every source of one service; a service that is missing or fails adds none.
-void open_sources(RtMidi::Api api) {
+void ignore_midi_error(RtMidiError::Type, const std::string&, void*) {}
+
+using Sources = std::vector<std::unique_ptr<Source>>;
+
+// Opens every source of one service into `into`; a service that is missing or fails adds none.
+void open_sources(RtMidi::Api api, Sources& into) {
     try {
         RtMidiIn probe(api, "MIDI_Client");
+        probe.setErrorCallback(ignore_midi_error);
         const unsigned count = probe.getPortCount();
         for (unsigned p = 0; p < count; ++p) {
             auto s = std::make_unique<Source>();
             s->in = std::make_unique<RtMidiIn>(api, "MIDI_Client");
+            s->in->setErrorCallback(ignore_midi_error);
             s->in->ignoreTypes(true, true, true);
             s->in->setCallback(on_message, s.get());
             s->in->openPort(p, "MIDI_Input");
-            gSources.push_back(std::move(s));
+            into.push_back(std::move(s));
         }
     } catch (const RtMidiError&) {
     }
@@ -93,10 +102,22 @@ void open_sources(RtMidi::Api api) {
 
 }  // namespace
 
+// The services are asked with the set-up time limit: sources found in time are used; a server that does not
+// answer leaves MIDI off, and what it may still open later is left to it.
 void createNFMIDI() {
     gSources.clear();
-    open_sources(RtMidi::UNIX_JACK);
-    open_sources(RtMidi::LINUX_ALSA);
+    auto found = std::make_shared<Sources>();
+    const bool ask_jack = !jack_did_not_answer();
+    if (run_bounded(
+            [found, ask_jack] {
+                if (ask_jack && jack_server_running()) open_sources(RtMidi::UNIX_JACK, *found);
+                if (alsa_sequencer_present()) open_sources(RtMidi::LINUX_ALSA, *found);
+            },
+            server_call_limit()))
+        gSources = std::move(*found);
+    else
+        con.printf("can't open MIDI input: the MIDI server did not answer within %s; MIDI is off\n",
+                   limit_text().c_str());
     con.printf("MIDI Sources: %ld\n", static_cast<long>(gSources.size()));
     gMidiThread = std::jthread(midi_thread);
     omni = 1;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "audio/check_error.h"
 #include "audio/float_player.h"
 #include "audio/render.h"
 #include "audio/transport.h"
@@ -170,12 +171,20 @@ bool zone_loop_play(const KeyEvent& e) {
     return zone_play(e);
 }
 
+// Keys that play or stop sound say so and do nothing when the run has no audio output.
+template <KeyCommand play>
+bool audible(const KeyEvent& e) {
+    return sound_or_report() && play(e);
+}
+
 constexpr KeyBinding kPlaybackKeys[] = {
-    {'\r', kAnyMods, enter_key},    {' ', kAltMod, play_selected},     {' ', kShiftMod, play_all},
-    {' ', kAnyMods, pause_resume},  {'G', kAnyMods, gain_up},          {'g', kAltMod, gain_reset},
-    {'g', kAnyMods, gain_down},     {':', kAnyMods, toggle_loop},      {'d', kAnyMods, toggle_random_heads},
-    {'M', kAnyMods, toggle_midi},   {'m', kAnyMods, toggle_midi},      {'w', kAnyMods, toggle_wheel_selection},
-    {'Z', kAnyMods, zone_loop_play}, {'z', kAnyMods, zone_play},
+    {'\r', kAnyMods, audible<enter_key>},      {' ', kAltMod, audible<play_selected>},
+    {' ', kShiftMod, audible<play_all>},       {' ', kAnyMods, audible<pause_resume>},
+    {'G', kAnyMods, gain_up},                  {'g', kAltMod, gain_reset},
+    {'g', kAnyMods, gain_down},                {':', kAnyMods, toggle_loop},
+    {'d', kAnyMods, toggle_random_heads},      {'M', kAnyMods, toggle_midi},
+    {'m', kAnyMods, toggle_midi},              {'w', kAnyMods, toggle_wheel_selection},
+    {'Z', kAnyMods, audible<zone_loop_play>},  {'z', kAnyMods, audible<zone_play>},
 };
 
 }  // namespace
