@@ -6,6 +6,9 @@
 #include <rtmidi/RtMidi.h>
 
 #include <array>
+#include <cctype>
+#include <cstdlib>
+#include <string>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -77,6 +80,14 @@ void midi_thread(std::stop_token stop) {
     }
 }
 
+// The MIDI system LUMENTROVE_MIDI asks for: jack, alsa or none; empty: both.
+std::string midi_choice() {
+    std::string c;
+    if (const char* v = std::getenv("LUMENTROVE_MIDI")) c = v;
+    for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return c;
+}
+
 void ignore_midi_error(RtMidiError::Type, const std::string&, void*) {}
 
 using Sources = std::vector<std::unique_ptr<Source>>;
@@ -107,11 +118,13 @@ void open_sources(RtMidi::Api api, Sources& into) {
 void createNFMIDI() {
     gSources.clear();
     auto found = std::make_shared<Sources>();
-    const bool ask_jack = !jack_did_not_answer();
+    const std::string wanted = midi_choice();
+    const bool ask_jack = (wanted.empty() || wanted == "jack") && !jack_did_not_answer();
+    const bool ask_alsa = wanted.empty() || wanted == "alsa";
     if (run_bounded(
-            [found, ask_jack] {
+            [found, ask_jack, ask_alsa] {
                 if (ask_jack && jack_server_running()) open_sources(RtMidi::UNIX_JACK, *found);
-                if (alsa_sequencer_present()) open_sources(RtMidi::LINUX_ALSA, *found);
+                if (ask_alsa && alsa_sequencer_present()) open_sources(RtMidi::LINUX_ALSA, *found);
             },
             server_call_limit()))
         gSources = std::move(*found);

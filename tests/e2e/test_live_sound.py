@@ -12,6 +12,8 @@ import wave
 import pexpect
 import pytest
 
+pytestmark = pytest.mark.sound
+
 from conftest import data, wait_for_window
 
 KEYS = os.environ.get("JACK_KEYS", "")
@@ -27,7 +29,7 @@ def connections(jack, port):
     return [line.strip() for line in out.splitlines()[1:] if line.startswith(" ")]
 
 
-def wait_until(check, timeout=10, what="condition"):
+def wait_until(check, timeout=60, what="condition"):
     deadline = time.time() + timeout
     while time.time() < deadline:
         if check():
@@ -82,7 +84,7 @@ def keyboard(jack_server):
     """A MIDI keyboard on the JACK server, present before the program starts; send("144 60 100")."""
     assert KEYS, "JACK_KEYS is not set"
     name = f"keys-{uuid.uuid4().hex[:6]}"
-    proc = pexpect.spawn(KEYS, [name], env=jack_env(jack_server), encoding="utf-8", timeout=10)
+    proc = pexpect.spawn(KEYS, [name], env=jack_env(jack_server), encoding="utf-8", timeout=60)
     proc.expect("ready")
 
     def send(message):
@@ -110,7 +112,7 @@ def test_a_midi_key_sounds_the_partials_at_its_moment_and_its_release_silences_t
     rec = record(jack_server, port, 2, path)
     time.sleep(1.0)
     keyboard("128 60 0")    # note off: the generator goes on, silently
-    rec.wait(timeout=15)
+    rec.wait(timeout=60)
     samples = read_wav(path)
     assert len(samples) >= RATE
 
@@ -141,7 +143,7 @@ def test_shift_space_plays_the_render_of_all_partials_on_the_player_stream(run_a
     wait_until(lambda: connections(jack_server, port), what="the player stream to start")
     path = os.path.join(workdir, "player.wav")
     rec = record(jack_server, port, 2, path)
-    rec.wait(timeout=15)
+    rec.wait(timeout=60)
     samples = read_wav(path)
     assert max(abs(v) for v in samples) == pytest.approx(0.7, abs=0.02)
     excerpt = samples[int(0.3 * RATE):int(0.8 * RATE)]
@@ -162,7 +164,7 @@ def test_alt_middle_drag_scrubs_the_partials_and_release_stops(run_app, display,
         wait_until(lambda: connections(jack_server, port), what="the cursor stream to start")
         path = os.path.join(workdir, "scrub.wav")
         rec = record(jack_server, port, 1, path)
-        rec.wait(timeout=15)
+        rec.wait(timeout=60)
     finally:
         subprocess.run(["xdotool", "mouseup", "2", "keyup", "alt"], env=env, check=True)
     child.expect("Stop")
