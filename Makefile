@@ -24,11 +24,15 @@ run: deps
 
 # Every test: unit and end-to-end, plain and under AddressSanitizer + UndefinedBehaviorSanitizer; the unit tests
 # also under ThreadSanitizer.
-# A Release tree of the plain variant is built and unit-tested first, so that optimiser-only warnings fail too.
+# A Release tree of the plain variant is built and unit-tested first, so that optimiser-only warnings fail too,
+# then the same with clang, so that the code stays plain C++ both compilers take.
 test: deps
 	@cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DLUMENTROVE_SANITIZED=OFF -DLUMENTROVE_TESTS=ON >/dev/null
 	@cmake --build $(BUILD)-release -j $(JOBS) --target unit_tests lumentrove
 	@$(BUILD)-release/tests/unit_tests --gtest_brief=1
+	@CXX=clang++ cmake -S . -B $(BUILD)-clang -DCMAKE_BUILD_TYPE=Release -DLUMENTROVE_SANITIZED=OFF -DLUMENTROVE_TESTS=ON >/dev/null
+	@cmake --build $(BUILD)-clang -j $(JOBS) --target unit_tests lumentrove
+	@$(BUILD)-clang/tests/unit_tests --gtest_brief=1
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMENTROVE_SANITIZED=ON -DLUMENTROVE_TSAN=ON -DLUMENTROVE_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -43,4 +47,4 @@ fuzz: deps
 	@fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-release $(BUILD)-bench $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-release $(BUILD)-clang $(BUILD)-bench $(BUILD)-fuzz

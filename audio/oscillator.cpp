@@ -199,7 +199,6 @@ __attribute__((always_inline)) inline void block_body(LaneBank& bank, int n, int
 // eight samples at a time are turned from sample-major to lane-major in registers, so that each lane's samples
 // are added as one vector; the rest one by one.
 typedef float v8sf __attribute__((vector_size(32)));
-typedef int v8si __attribute__((vector_size(32)));
 
 __attribute__((always_inline)) inline v8sf load8(const float* p) {
     v8sf v;
@@ -211,11 +210,29 @@ __attribute__((always_inline)) inline void add8(float* p, v8sf v) {
     std::memcpy(p, &d, sizeof d);
 }
 
+// The interleaving steps of the 8x8 transpose (indices into the 16 lanes of two vectors); the shuffle builtin
+// with constant indices is the one both GCC and clang have.
+__attribute__((always_inline)) inline v8sf lo2(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+}
+__attribute__((always_inline)) inline v8sf hi2(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+}
+__attribute__((always_inline)) inline v8sf lo4(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13);
+}
+__attribute__((always_inline)) inline v8sf hi4(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+__attribute__((always_inline)) inline v8sf lo8(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+}
+__attribute__((always_inline)) inline v8sf hi8(v8sf a, v8sf b) {
+    return __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+
 __attribute__((always_inline)) inline void scatter_body(const float* y, int n, int width, int active,
                                                         const std::int64_t* pos, float* buf) {
-    const v8si lo2 = {0, 8, 1, 9, 4, 12, 5, 13}, hi2 = {2, 10, 3, 11, 6, 14, 7, 15};
-    const v8si lo4 = {0, 1, 8, 9, 4, 5, 12, 13}, hi4 = {2, 3, 10, 11, 6, 7, 14, 15};
-    const v8si lo8 = {0, 1, 2, 3, 8, 9, 10, 11}, hi8 = {4, 5, 6, 7, 12, 13, 14, 15};
     for (int l0 = 0; l0 < active; l0 += kGroup) {
         bool whole = l0 + kGroup <= active;
         for (int l = l0; whole && l < l0 + kGroup; ++l) whole = pos[l] >= 0;
@@ -224,22 +241,22 @@ __attribute__((always_inline)) inline void scatter_body(const float* y, int n, i
             for (; i + 8 <= n; i += 8) {
                 v8sf r[8];
                 for (int q = 0; q < 8; ++q) r[q] = load8(y + (i + q) * width + l0);
-                v8sf t0 = __builtin_shuffle(r[0], r[1], lo2), t1 = __builtin_shuffle(r[0], r[1], hi2);
-                v8sf t2 = __builtin_shuffle(r[2], r[3], lo2), t3 = __builtin_shuffle(r[2], r[3], hi2);
-                v8sf t4 = __builtin_shuffle(r[4], r[5], lo2), t5 = __builtin_shuffle(r[4], r[5], hi2);
-                v8sf t6 = __builtin_shuffle(r[6], r[7], lo2), t7 = __builtin_shuffle(r[6], r[7], hi2);
-                v8sf s0 = __builtin_shuffle(t0, t2, lo4), s1 = __builtin_shuffle(t0, t2, hi4);
-                v8sf s2 = __builtin_shuffle(t1, t3, lo4), s3 = __builtin_shuffle(t1, t3, hi4);
-                v8sf s4 = __builtin_shuffle(t4, t6, lo4), s5 = __builtin_shuffle(t4, t6, hi4);
-                v8sf s6 = __builtin_shuffle(t5, t7, lo4), s7 = __builtin_shuffle(t5, t7, hi4);
-                add8(buf + pos[l0 + 0] + i, __builtin_shuffle(s0, s4, lo8));
-                add8(buf + pos[l0 + 1] + i, __builtin_shuffle(s1, s5, lo8));
-                add8(buf + pos[l0 + 2] + i, __builtin_shuffle(s2, s6, lo8));
-                add8(buf + pos[l0 + 3] + i, __builtin_shuffle(s3, s7, lo8));
-                add8(buf + pos[l0 + 4] + i, __builtin_shuffle(s0, s4, hi8));
-                add8(buf + pos[l0 + 5] + i, __builtin_shuffle(s1, s5, hi8));
-                add8(buf + pos[l0 + 6] + i, __builtin_shuffle(s2, s6, hi8));
-                add8(buf + pos[l0 + 7] + i, __builtin_shuffle(s3, s7, hi8));
+                v8sf t0 = lo2(r[0], r[1]), t1 = hi2(r[0], r[1]);
+                v8sf t2 = lo2(r[2], r[3]), t3 = hi2(r[2], r[3]);
+                v8sf t4 = lo2(r[4], r[5]), t5 = hi2(r[4], r[5]);
+                v8sf t6 = lo2(r[6], r[7]), t7 = hi2(r[6], r[7]);
+                v8sf s0 = lo4(t0, t2), s1 = hi4(t0, t2);
+                v8sf s2 = lo4(t1, t3), s3 = hi4(t1, t3);
+                v8sf s4 = lo4(t4, t6), s5 = hi4(t4, t6);
+                v8sf s6 = lo4(t5, t7), s7 = hi4(t5, t7);
+                add8(buf + pos[l0 + 0] + i, lo8(s0, s4));
+                add8(buf + pos[l0 + 1] + i, lo8(s1, s5));
+                add8(buf + pos[l0 + 2] + i, lo8(s2, s6));
+                add8(buf + pos[l0 + 3] + i, lo8(s3, s7));
+                add8(buf + pos[l0 + 4] + i, hi8(s0, s4));
+                add8(buf + pos[l0 + 5] + i, hi8(s1, s5));
+                add8(buf + pos[l0 + 6] + i, hi8(s2, s6));
+                add8(buf + pos[l0 + 7] + i, hi8(s3, s7));
             }
         }
         for (int l = l0; l < std::min(l0 + kGroup, active); ++l) {

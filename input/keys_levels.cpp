@@ -67,20 +67,21 @@ bool floor_down(const KeyEvent&) {
 
 // ( and ) glide each selected run down or up to an octave at its end; with Shift+Alt to an equal-tempered minor
 // second.
-template <float Octave>
-bool glide_key(const KeyEvent& e) {
+bool glide_key(const KeyEvent& e, float octave) {
     if (!editing_mode()) return false;
     con.printf("%d\n", e.mods);
-    va_pitch(e.mods == kShiftAltMod ? string2ratio(Octave < 1 ? "-etm2" : "etm2") : Octave);
+    va_pitch(e.mods == kShiftAltMod ? string2ratio(octave < 1 ? "-etm2" : "etm2") : octave);
     return true;
 }
+bool glide_down_key(const KeyEvent& e) { return glide_key(e, 0.5f); }
+bool glide_up_key(const KeyEvent& e) { return glide_key(e, 2.0f); }
 
 constexpr KeyBinding kLevelKeys[] = {
     {'=', kAltMod, compress_key}, {'=', kAnyMods, raise_key},   {'-', kAltMod, expand_key},
     {'-', kAnyMods, lower_key},   {'0', kAnyMods, step_zero},   {'1', kAnyMods, step_one},
     {'2', kAnyMods, step_two},    {'3', kAnyMods, step_three},  {'F', kAltMod, floor_reset},
     {'F', kAnyMods, floor_up},    {'f', kAltMod, floor_reset},  {'f', kAnyMods, floor_down},
-    {'(', kAnyMods, glide_key<0.5f>}, {')', kAnyMods, glide_key<2.0f>},
+    {'(', kAnyMods, glide_down_key}, {')', kAnyMods, glide_up_key},
 };
 
 }  // namespace
