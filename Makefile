@@ -4,8 +4,10 @@ JOBS   ?= $(shell nproc)
 FILE   ?= examples/bell.pt
 FUZZ_SECONDS ?= 60
 OPTS   ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz clean install uninstall
 
 all: build
 
@@ -37,6 +39,20 @@ test: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Installs the program, its manual page, its desktop entry and the example under $(DESTDIR)$(PREFIX), built in a
+# Release tree of its own: make && sudo make install, or make install PREFIX=/usr DESTDIR=pkg for a package.
+# The files installed are listed in $(BUILD)-install/install_manifest.txt (without DESTDIR); make uninstall, given
+# the same DESTDIR, removes them.
+install:
+	@cmake -S . -B $(BUILD)-install -DCMAKE_BUILD_TYPE=Release -DLUMENTROVE_SANITIZED=OFF -DLUMENTROVE_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD)-install -j $(JOBS) --target lumentrove
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)-install
+
+uninstall:
+	@test -f $(BUILD)-install/install_manifest.txt || { echo "Nothing to uninstall: $(BUILD)-install/install_manifest.txt is missing"; exit 1; }
+	@while read -r f || [ -n "$$f" ]; do rm -fv "$(DESTDIR)$$f"; done < $(BUILD)-install/install_manifest.txt
+
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DLUMENTROVE_SANITIZED=OFF -DLUMENTROVE_TESTS=OFF -DLUMENTROVE_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
@@ -47,4 +63,4 @@ fuzz: deps
 	@fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-release $(BUILD)-clang $(BUILD)-bench $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-release $(BUILD)-clang $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-install

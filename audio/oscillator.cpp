@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio/sine.h"
+#include "core/progress.h"
 
 namespace {
 
@@ -312,6 +313,7 @@ struct Lane {
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
                      bool selected_only, double rate, float* buf, std::int64_t limit) {
     const float k = phase_step(rate);
+    ProgressCounter progress;  // oscillator-samples, for the render's progress line
     LaneBank bank;
     Lane lanes[kLanes];
     int active = 0;  // lanes 0 .. active-1 hold a partial
@@ -359,6 +361,7 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, int coun
         for (int l = 0; l < active; ++l) n = std::min(n, lanes[l].rem);
         const int width = (active + kGroup - 1) / kGroup * kGroup;
         run_block(bank, static_cast<int>(n), width, k);
+        progress.add(static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(active));
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
         scatter(bank.xs, static_cast<int>(n), width, active, pos, buf);

@@ -17,6 +17,7 @@
 #include "audio/oscillator.h"
 #include "audio/render_buffer.h"
 #include "core/console.h"
+#include "core/progress.h"
 #include "core/settings.h"
 #include "core/sysinfo.h"
 
@@ -116,6 +117,24 @@ void crew_work(RenderCrew& crew) {
     });
 }
 
+// About how many oscillator-samples a render of N samples computes: every segment's length, or with
+// selected_only those of the segments that touch a selected breakpoint (the runs and their fades); the
+// progress line's whole.
+std::uint64_t oscillator_samples(bool selected_only, std::int64_t N) {
+    const double rate = R, limit = static_cast<double>(N);
+    double sum = 0;
+    for (int p = 0; p < partials; ++p) {
+        const std::vector<Breakpoint>& b = parray[static_cast<std::size_t>(p)];
+        for (std::size_t j = 1; j < b.size(); ++j) {
+            if (selected_only && b[j - 1].selected != 1 && b[j].selected != 1) continue;
+            double s0 = std::clamp((b[j - 1].time - sndstart) * rate, 0.0, limit);
+            double s1 = std::clamp((b[j].time - sndstart) * rate, 0.0, limit);
+            if (s1 > s0) sum += s1 - s0;
+        }
+    }
+    return static_cast<std::uint64_t>(sum);
+}
+
 // A render after its opening line, shared by both renderers: length, buffers, workers, mix, normalisation, and
 // what the mode asks for.
 void render(std::int16_t mode, std::string* name, bool selected_only) {
@@ -151,16 +170,20 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     // T workers: T - 1 threads and the calling thread. A thread that cannot be started leaves its place to the
     // others, which then claim its pieces.
     RenderCrew crew(T, T, N, out.data(), selected_only);
-    std::vector<std::thread> workers;
-    for (int w = 1; w < T; ++w) {
-        try {
-            workers.emplace_back(crew_work, std::ref(crew));
-        } catch (const std::system_error&) {
-            crew.phase_end.arrive_and_drop();
+    {
+        ProgressLine line("Rendering", ProgressUnit::percent,
+                          progress_wanted() ? oscillator_samples(selected_only, N) : 0);
+        std::vector<std::thread> workers;
+        for (int w = 1; w < T; ++w) {
+            try {
+                workers.emplace_back(crew_work, std::ref(crew));
+            } catch (const std::system_error&) {
+                crew.phase_end.arrive_and_drop();
+            }
         }
+        crew_work(crew);
+        for (auto& w : workers) w.join();
     }
-    crew_work(crew);
-    for (auto& w : workers) w.join();
     for (const auto& note : job.notes) con.print(note);
     if (dbp) con.line("JOINED");
 

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <strings.h>
 #include <iostream>
 #include <limits>
 #include <vector>
@@ -14,6 +15,7 @@
 Console con(std::cin, std::cout);
 
 void (*release_audio_midi)() = nullptr;
+void (*on_answer_wait)(const std::string& prompt) = nullptr;
 
 static std::string vformat(const char* fmt, va_list ap) {
     va_list copy;
@@ -34,11 +36,92 @@ std::string format(const char* fmt, ...) {
     return s;
 }
 
-void Console::print(std::string_view s) { out_->write(s.data(), static_cast<std::streamsize>(s.size())); }
+void Console::print(std::string_view s) {
+    out_->write(s.data(), static_cast<std::streamsize>(s.size()));
+    // Only the end matters to a prompt: the text is cut back to its last 4 KB whenever it has grown past 8 KB.
+    constexpr std::size_t kKept = 4096;
+    if (s.size() > kKept) s.remove_prefix(s.size() - kKept);
+    since_read_.append(s);
+    if (since_read_.size() > 2 * kKept) since_read_.erase(0, since_read_.size() - kKept);
+}
+
+namespace {
+
+// A line as the window can show it: colour sequences dropped, tabs as blanks, runs of blanks as one, trimmed.
+std::string plain_line(std::string_view line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\x1b') {
+            // ESC [ parameters final-letter
+            if (i + 1 < line.size() && line[i + 1] == '[') {
+                i += 2;
+                while (i < line.size() && !(line[i] >= '@' && line[i] <= '~')) ++i;
+            }
+            continue;
+        }
+        if (c == '\t' || c == '\r') c = ' ';
+        if (static_cast<unsigned char>(c) < ' ') continue;
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out.push_back(c);
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// What follows the last prompt marker of a plain line ("Lumentrove> ", "Lumentrove > ", any letter case), or
+// nothing when it has none.
+std::optional<std::string> after_marker(const std::string& line) {
+    std::optional<std::string> rest;
+    for (std::size_t i = 0; i + 10 < line.size() + 1; ++i) {
+        if (strncasecmp(line.c_str() + i, "lumentrove", 10) != 0) continue;
+        std::size_t j = i + 10;
+        if (j < line.size() && line[j] == ' ') ++j;
+        if (j < line.size() && line[j] == '>') {
+            std::size_t k = j + 1;
+            while (k < line.size() && line[k] == ' ') ++k;
+            rest = line.substr(k);
+        }
+    }
+    return rest;
+}
+
+}  // namespace
+
+std::string prompt_of(std::string_view printed) {
+    std::string marked, last;
+    while (!printed.empty()) {
+        std::size_t nl = printed.find('\n');
+        std::string line = plain_line(printed.substr(0, nl));
+        printed.remove_prefix(nl == std::string_view::npos ? printed.size() : nl + 1);
+        if (line.empty()) continue;
+        if (auto rest = after_marker(line)) {
+            if (!rest->empty()) marked = *rest;
+        } else {
+            last = line;
+        }
+    }
+    return marked.empty() ? last : marked;
+}
+
+void Console::before_read() {
+    flush();
+    if (!since_read_.empty()) {
+        std::string p = prompt_of(since_read_);
+        if (!p.empty()) prompt_ = std::move(p);
+        since_read_.clear();
+    }
+    if (in_ == &std::cin && on_answer_wait) on_answer_wait(prompt_);
+}
+
+void Console::begin_command() {
+    since_read_.clear();
+    prompt_.clear();
+}
 
 void Console::line(std::string_view s) {
     print(s);
-    out_->put('\n');
+    print("\n");
 }
 
 void Console::printf(const char* fmt, ...) {
@@ -58,19 +141,19 @@ void Console::m() {
 void Console::wip() { line("Not implemented yet..."); }
 
 std::optional<std::string> Console::read_token() {
-    flush();
+    before_read();
     std::string s;
     if (!(*in_ >> s)) return std::nullopt;
     return s;
 }
 
 int Console::read_char() {
-    flush();
+    before_read();
     return in_->get();
 }
 
 std::optional<std::string> Console::read_line() {
-    flush();
+    before_read();
     std::string s;
     if (!std::getline(*in_, s)) return std::nullopt;
     return s;
@@ -115,7 +198,7 @@ std::string Console::get_path(bool quiet) {
     for (;;) {
         // A line of at most 99 characters, as typed; the rest of a longer line is read as the next line.
         raw.clear();
-        flush();
+        before_read();
         int c;
         while (raw.size() < 99 && (c = in_->get()) != EOF) {
             raw.push_back(static_cast<char>(c));

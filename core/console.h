@@ -47,10 +47,28 @@ public:
     // dropped. Prints "Enter file name: " first unless quiet.
     std::string get_path(bool quiet);
 
+    // The question a dialogue waits on: the last line printed since the command began that follows a
+    // "Lumentrove> " marker, or else the last line printed, without colours, tabs or the marker.
+    const std::string& dialogue_prompt() const { return prompt_; }
+    // A command begins: what was printed before is no dialogue's prompt.
+    void begin_command();
+
 private:
+    // Before every read: takes the prompt from what was printed since the last read and, reading from the
+    // terminal, tells the window that an answer is awaited.
+    void before_read();
+
     std::istream* in_;
     std::ostream* out_;
+    std::string since_read_;  // text printed since the last read (at least its last 4 KB)
+    std::string prompt_;      // see dialogue_prompt
 };
+
+// Called before the console waits for an answer on standard input, with the dialogue's prompt; the window
+// installs it to show that the terminal is waiting.
+extern void (*on_answer_wait)(const std::string& prompt);
+// The prompt a dialogue's printed text asks (see Console::dialogue_prompt); empty when it printed nothing.
+std::string prompt_of(std::string_view printed);
 
 extern Console con;
 

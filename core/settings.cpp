@@ -14,6 +14,7 @@ std::int16_t& logpos = settings.logpos;
 std::int32_t& verbose = settings.verbose;
 std::int32_t& dwbg = settings.dwbg;
 std::int32_t& dbp = settings.dbp;
+std::int16_t& ashade = settings.ashade;
 std::int32_t& ptsize = settings.ptsize;
 std::int32_t& thewidth = settings.thewidth;
 std::int32_t& theheight = settings.theheight;

@@ -21,6 +21,7 @@ struct Settings {
     std::int32_t verbose = 0;       // v: verbose console output of edits and exports
     std::int32_t dwbg = 0;          // w: debug mode
     std::int32_t dbp = 0;           // d: debug printing in readers, evaluation and playback
+    std::int16_t ashade = 0;        // a (and the e key): contours drawn with a brightness following their level
     // View.
     std::int32_t ptsize = 1;        // point size of drawn breakpoints (pixels)
     std::int32_t thewidth = 450;    // window width (pixels)
@@ -51,6 +52,7 @@ extern std::int16_t& logpos;
 extern std::int32_t& verbose;
 extern std::int32_t& dwbg;
 extern std::int32_t& dbp;
+extern std::int16_t& ashade;
 extern std::int32_t& ptsize;
 extern std::int32_t& thewidth;
 extern std::int32_t& theheight;

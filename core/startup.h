@@ -7,11 +7,13 @@
 
 void usage();
 void credits();
+// "Lumentrove <version>", the line --version prints.
+void print_version();
 // The banner: program name in red, version, host system and processor.
 void mtitle(const CpuInfo& info, const char* version_text);
 
 // The start of start-up: defaults, the argument echo, then the command line or the file-name prompt.
-// Ends the program (status 0) after the usage or the acknowledgements.
+// Ends the program (status 0) after the usage, the acknowledgements or the version.
 void read_command_line(int argc, char** argv);
 // The processor record and the banner.
 void print_banner();

@@ -275,7 +275,7 @@ void artificial_harmonics(int number, char type, int order, char decay) {
             }
             number = std::min(number, 33 - order);
             break;
-        default: con.line("Order must be a non-zero positive integer"); return;
+        default: con.printf("Unknown harmonics type '%c': use a, e, o or p\n", type); return;
     }
     if (order > kHarmonicListSize - number) {
         con.printf("Order and number of harmonics together may not exceed %d\n", kHarmonicListSize);

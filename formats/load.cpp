@@ -1,9 +1,12 @@
 // Start-up's file handling: open, detect, dispatch, and the dialogues that end the program when it cannot go on.
 #include "formats/load.h"
 
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "core/console.h"
+#include "core/progress.h"
 #include "core/settings.h"
 #include "formats/detect.h"
 #include "formats/interactive_reader.h"
@@ -50,8 +53,15 @@ constexpr Reader readers[6] = {read_lisp_or_status, read_sdif_trc,       read_sd
 // Reads, recognises and imports afname; ends the program itself on every path that cannot go on.
 void open_and_read() {
     TokenStream ts;
-    if (!read_file(afname, ts.text)) cannot_open();
-    tokenize(ts);
+    bool opened = false;
+    {
+        std::error_code ec;
+        const std::uintmax_t bytes = std::filesystem::file_size(afname, ec);
+        ProgressLine reading("Reading", ProgressUnit::megabytes, ec ? 0 : bytes);
+        opened = read_file(afname, ts.text);
+        if (opened) tokenize(ts);
+    }
+    if (!opened) cannot_open();
 
     int type = static_cast<short>(detect_filetype(ts));
     switch (type) {

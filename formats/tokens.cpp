@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/progress.h"
+
 bool read_file(const std::string& path, std::string& out) {
     // Opened without blocking, so that a FIFO with no writer cannot hold start-up, and read only when it is a
     // regular file: a device such as /dev/zero or a pipe would be read without end.
@@ -31,6 +33,7 @@ bool read_file(const std::string& path, std::string& out) {
         if (n < 0) return false;
         if (n == 0) break;
         data.append(buf, static_cast<std::size_t>(n));
+        progress_done.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
     }
     out = std::move(data);
     return true;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <span>
+#include <string>
+
+#include "input/command_steps.h"
 
 // Modifier values as the window system reports them; a binding matches one exact value (Shift+Alt is not Alt).
 constexpr int kShiftMod = 1;
@@ -26,6 +29,7 @@ struct KeyBinding {
     int key;          // character code, or the special-key code in the special-key tables
     int mods;         // exact modifier value, or kAnyMods
     KeyCommand run;
+    const char* step = nullptr;  // name of its undo step; null: the key's own name (key_name); kNoStep: none
 };
 
 // The tables of each family (one file each). Ordinary characters:
@@ -34,9 +38,14 @@ std::span<const KeyBinding> selection_keys();  // selection commands
 std::span<const KeyBinding> level_keys();      // amplitude steps, step sizes and the threshold
 std::span<const KeyBinding> misc_keys();       // shell escape, verbose output, Delete variants, the rest
 std::span<const KeyBinding> playback_keys();   // player, renders to play, live gain, MIDI, zone playback
+std::span<const KeyBinding> history_keys();    // undo and redo
 // Special keys (arrows):
 std::span<const KeyBinding> arrow_keys();
 
 // The binding for a key among the tables: an exact modifier match first, else the key's kAnyMods binding;
 // null when there is none. An upper-case letter without a binding of its own falls back to the lower case.
 const KeyBinding* find_key_binding(std::span<const std::span<const KeyBinding>> tables, int key, int mods);
+// A key as users name it, with its modifiers: "Alt+7", "Shift+Delete", "Ctrl+Up"; special keys when special.
+std::string key_name(int key, int mods, bool special);
+// Runs the binding's command for the key event as one undo step (unless the binding records none).
+bool run_key_binding(const KeyBinding& b, const KeyEvent& e, bool special);

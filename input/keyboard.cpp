@@ -9,12 +9,13 @@
 #include "core/settings.h"
 #include "input/input_state.h"
 #include "input/key_table.h"
+#include "view/window.h"
 
 namespace {
 
 // Every family's table of ordinary keys, searched in this order.
-std::array<std::span<const KeyBinding>, 5> character_tables() {
-    return {view_keys(), selection_keys(), level_keys(), misc_keys(), playback_keys()};
+std::array<std::span<const KeyBinding>, 6> character_tables() {
+    return {view_keys(), selection_keys(), level_keys(), misc_keys(), playback_keys(), history_keys()};
 }
 std::array<std::span<const KeyBinding>, 1> special_tables() { return {arrow_keys()}; }
 
@@ -25,7 +26,8 @@ bool dispatch_key(unsigned char k, int mods, int x, int y) {
     gLastKey = k;
     if (dwbg) con.printf("modifiers = %d\n", mods);
     auto tables = character_tables();
-    if (const KeyBinding* b = find_key_binding(tables, k, mods)) return b->run(KeyEvent{k, mods, x, y});
+    if (const KeyBinding* b = find_key_binding(tables, k, mods))
+        return run_key_binding(*b, KeyEvent{k, mods, x, y}, false);
     con.printf("Pressed key : %c \n", k);
     return false;
 }
@@ -33,12 +35,14 @@ bool dispatch_key(unsigned char k, int mods, int x, int y) {
 bool dispatch_special(int k, int mods, int x, int y) {
     gLastKey = k;
     auto tables = special_tables();
-    if (const KeyBinding* b = find_key_binding(tables, k, mods)) return b->run(KeyEvent{k, mods, x, y});
+    if (const KeyBinding* b = find_key_binding(tables, k, mods))
+        return run_key_binding(*b, KeyEvent{k, mods, x, y}, true);
     return false;
 }
 
 void key(unsigned char k, int x, int y) {
     if (dispatch_key(k, glutGetModifiers(), x, y)) glutPostRedisplay();
+    end_answer_wait();
     con.flush();
 }
 

@@ -4,8 +4,8 @@
 #include "core/settings.h"
 #include "edit/direct.h"
 #include "edit/harmonize.h"
+#include "edit/selection.h"
 #include "input/key_table.h"
-#include "view/selection.h"
 
 namespace {
 
@@ -114,18 +114,18 @@ bool down_key(const KeyEvent& e) {
 }
 
 constexpr KeyBinding kArrowKeys[] = {
-    {kLeft, kAnyMods, left_key},
-    {kRight, kAnyMods, right_key},
-    {kUp, kShiftMod, cycle_up},
-    {kUp, kCtrlMod, warp_key},
-    {kUp, kShiftCtrlMod, not_yet},
-    {kUp, kAltMod, stray_key},
-    {kUp, kAnyMods, up_key},
-    {kDown, kShiftMod, cycle_down},
-    {kDown, kCtrlMod, harmonize_key},
-    {kDown, kShiftCtrlMod, not_yet},
-    {kDown, kAltMod, follow_key},
-    {kDown, kAnyMods, down_key},
+    {kLeft, kAnyMods, left_key, "Move pick left"},
+    {kRight, kAnyMods, right_key, "Move pick right"},
+    {kUp, kShiftMod, cycle_up, "Cycle selection up"},
+    {kUp, kCtrlMod, warp_key, "Warp partial(s)"},
+    {kUp, kShiftCtrlMod, not_yet, kNoStep},
+    {kUp, kAltMod, stray_key, "Env. stray"},
+    {kUp, kAnyMods, up_key, "Nudge up"},
+    {kDown, kShiftMod, cycle_down, "Cycle selection down"},
+    {kDown, kCtrlMod, harmonize_key, "Harmonize partial(s)"},
+    {kDown, kShiftCtrlMod, not_yet, kNoStep},
+    {kDown, kAltMod, follow_key, "Env. follow"},
+    {kDown, kAnyMods, down_key, "Nudge down"},
 };
 
 }  // namespace

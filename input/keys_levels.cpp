@@ -77,11 +77,20 @@ bool glide_down_key(const KeyEvent& e) { return glide_key(e, 0.5f); }
 bool glide_up_key(const KeyEvent& e) { return glide_key(e, 2.0f); }
 
 constexpr KeyBinding kLevelKeys[] = {
-    {'=', kAltMod, compress_key}, {'=', kAnyMods, raise_key},   {'-', kAltMod, expand_key},
-    {'-', kAnyMods, lower_key},   {'0', kAnyMods, step_zero},   {'1', kAnyMods, step_one},
-    {'2', kAnyMods, step_two},    {'3', kAnyMods, step_three},  {'F', kAltMod, floor_reset},
-    {'F', kAnyMods, floor_up},    {'f', kAltMod, floor_reset},  {'f', kAnyMods, floor_down},
-    {'(', kAnyMods, glide_down_key}, {')', kAnyMods, glide_up_key},
+    {'=', kAltMod, compress_key, "Compress low levels"},
+    {'=', kAnyMods, raise_key, "Level up"},
+    {'-', kAltMod, expand_key, "Expand low levels"},
+    {'-', kAnyMods, lower_key, "Level down"},
+    {'0', kAnyMods, step_zero, kNoStep},
+    {'1', kAnyMods, step_one, kNoStep},
+    {'2', kAnyMods, step_two, kNoStep},
+    {'3', kAnyMods, step_three, kNoStep},
+    {'F', kAltMod, floor_reset, kNoStep},
+    {'F', kAnyMods, floor_up, kNoStep},
+    {'f', kAltMod, floor_reset, kNoStep},
+    {'f', kAnyMods, floor_down, kNoStep},
+    {'(', kAnyMods, glide_down_key, "Glide down"},
+    {')', kAnyMods, glide_up_key, "Glide up"},
 };
 
 }  // namespace

@@ -106,16 +106,16 @@ bool forget_picks(const KeyEvent&) {
 }
 
 constexpr KeyBinding kMiscKeys[] = {
-    {kEscape, kAnyMods, shell_key},
-    {'v', kAnyMods, toggle_verbose},
-    {'o', kAnyMods, o_key},
-    {'{', kAnyMods, braces_key},
-    {'}', kAnyMods, braces_key},
-    {'7', kAltMod, keep_every_second},
-    {kDelete, kShiftMod, keep_second_pick},
-    {kDelete, kAltMod, keep_first_pick},
-    {kDelete, kCtrlMod, deselect_key},
-    {kDelete, kAnyMods, forget_picks},
+    {kEscape, kAnyMods, shell_key, kNoStep},
+    {'v', kAnyMods, toggle_verbose, kNoStep},
+    {'o', kAnyMods, o_key, kNoStep},
+    {'{', kAnyMods, braces_key, kNoStep},
+    {'}', kAnyMods, braces_key, kNoStep},
+    {'7', kAltMod, keep_every_second, "Keep every second partial"},
+    {kDelete, kShiftMod, keep_second_pick, "Keep the second pick"},
+    {kDelete, kAltMod, keep_first_pick, "Keep the first pick"},
+    {kDelete, kCtrlMod, deselect_key, "Deselect"},
+    {kDelete, kAnyMods, forget_picks, "Forget the picks"},
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/table.h"
+#include "edit/selection.h"
 #include "input/key_table.h"
-#include "view/selection.h"
 
 namespace {
 
@@ -82,20 +82,20 @@ bool one_more_or_less(const KeyEvent& e) {
 constexpr char kCtrlL = 'l' & 0x1f;  // Ctrl+l arrives as the control character
 
 constexpr KeyBinding kSelectionKeys[] = {
-    {'l', kAltMod, select_left_key},
-    {'L', kShiftAltMod, select_trailer_key},
-    {'l', kCtrlMod, ctrl_l_key},
-    {kCtrlL, kCtrlMod, ctrl_l_key},
-    {'r', kAnyMods, r_key},
-    {'R', kAnyMods, upper_r_key},
-    {'p', kAltMod, select_partials_key},
-    {'n', kAltMod, select_inverted_key},
-    {'m', kAltMod, select_p_inverted_key},
-    {'v', kAltMod, select_vertical_key},
-    {'a', kAltMod, select_all_key},
-    {'a', kAnyMods, a_key},
-    {'[', kAnyMods, one_more_or_less<oneMoreL, oneLessL>},
-    {']', kAnyMods, one_more_or_less<oneMoreR, oneLessR>},
+    {'l', kAltMod, select_left_key, "Select: Left"},
+    {'L', kShiftAltMod, select_trailer_key, "Select: Trailing Left"},
+    {'l', kCtrlMod, ctrl_l_key, kNoStep},
+    {kCtrlL, kCtrlMod, ctrl_l_key, kNoStep},
+    {'r', kAnyMods, r_key, "Select: Right"},
+    {'R', kAnyMods, upper_r_key, "Select: Remainder"},
+    {'p', kAltMod, select_partials_key, "Select: Partial(s)"},
+    {'n', kAltMod, select_inverted_key, "Select: All Inverted"},
+    {'m', kAltMod, select_p_inverted_key, "Select: Inverted"},
+    {'v', kAltMod, select_vertical_key, "Select: Vertical"},
+    {'a', kAltMod, select_all_key, "Select: All"},
+    {'a', kAnyMods, a_key, kNoStep},
+    {'[', kAnyMods, one_more_or_less<oneMoreL, oneLessL>, "Select: One More or Less Left"},
+    {']', kAnyMods, one_more_or_less<oneMoreR, oneLessR>, "Select: One More or Less Right"},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Keys that change what is drawn: axes, help and information blocks, staff and clefs, point size, and the
-// shift directions of direct manipulation.
+// Keys that change what is drawn: axes, help and information blocks, staff and clefs, amplitude shading, point
+// size, and the shift directions of direct manipulation.
 #include "core/selection_state.h"
 #include "core/settings.h"
 #include "input/key_table.h"
@@ -29,6 +29,10 @@ bool toggle_clef(const KeyEvent&) {
     gShowClef = !gShowClef;
     return true;
 }
+bool toggle_shading(const KeyEvent&) {
+    ashade = !ashade;
+    return true;
+}
 bool smaller_points(const KeyEvent&) {
     if (!editing_mode()) return false;
     if (ptsize > 1) --ptsize;
@@ -52,9 +56,16 @@ bool toggle_y(const KeyEvent&) {
 }
 
 constexpr KeyBinding kViewKeys[] = {
-    {'c', kAnyMods, toggle_coord},   {'h', kAnyMods, toggle_help},     {'i', kAnyMods, toggle_info},
-    {'s', kAnyMods, toggle_staff},   {'S', kAnyMods, toggle_clef},     {'<', kAnyMods, smaller_points},
-    {'>', kAnyMods, larger_points},  {'x', kAnyMods, toggle_x},        {'y', kAnyMods, toggle_y},
+    {'c', kAnyMods, toggle_coord, kNoStep},
+    {'h', kAnyMods, toggle_help, kNoStep},
+    {'i', kAnyMods, toggle_info, kNoStep},
+    {'s', kAnyMods, toggle_staff, kNoStep},
+    {'S', kAnyMods, toggle_clef, kNoStep},
+    {'<', kAnyMods, smaller_points, kNoStep},
+    {'>', kAnyMods, larger_points, kNoStep},
+    {'x', kAnyMods, toggle_x, kNoStep},
+    {'y', kAnyMods, toggle_y, kNoStep},
+    {'e', kAnyMods, toggle_shading, kNoStep},
 };
 
 }  // namespace

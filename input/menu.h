@@ -47,6 +47,8 @@ enum MenuCode : int {
     kMenuSdifAll = 83,
     kMenuSdifSelected = 84,
     kMenuPick = 101,
+    kMenuUndo = 120,
+    kMenuRedo = 121,
 };
 
 // Builds the fifteen menus, the View labels chosen from flat, bps and logpos; the main menu is left current and

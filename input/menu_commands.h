@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "input/command_steps.h"
+
 // One menu selection as a command sees it: the item code and the modifier value (0, Shift 1, Ctrl 2, Alt 4;
 // combinations arrive as 0).
 struct MenuContext {
@@ -16,6 +18,7 @@ using MenuCommand = bool (*)(const MenuContext&);
 struct MenuBinding {
     int code;
     MenuCommand run;
+    const char* step = nullptr;  // name of its undo step; null: "Menu entry <code>"; kNoStep: none
 };
 
 std::span<const MenuBinding> view_menu_commands();  // title, View, Select (but Pick...), Quit

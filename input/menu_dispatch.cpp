@@ -2,18 +2,27 @@
 #include <GL/freeglut.h>
 
 #include <array>
+#include <string>
 
 #include "core/console.h"
 #include "input/key_table.h"
 #include "input/menu.h"
 #include "input/menu_commands.h"
 #include "input/modifiers.h"
+#include "view/window.h"
 
 namespace {
 
 std::array<std::span<const MenuBinding>, 6> menu_tables() {
     return {view_menu_commands(),    edit_menu_commands(),     export_menu_commands(),
             process_menu_commands(), generate_menu_commands(), sound_menu_commands()};
+}
+
+// Runs the entry's command as one undo step (unless it records none).
+bool run_menu_binding(const MenuBinding& b, const MenuContext& c) {
+    if (b.step == kNoStep) return b.run(c);
+    std::string name = b.step ? std::string(b.step) : "Menu entry " + std::to_string(c.code);
+    return run_as_step(name.c_str(), [&] { return b.run(c); });
 }
 
 }  // namespace
@@ -27,12 +36,13 @@ bool run_menu_command(int code, int mods) {
     }
     for (auto table : menu_tables())
         for (const MenuBinding& b : table)
-            if (b.code == code) return b.run(MenuContext{code, mods});
+            if (b.code == code) return run_menu_binding(b, MenuContext{code, mods});
     con.line("default");
     return false;
 }
 
 void menu_select(int code) {
     if (run_menu_command(code, pointer_modifiers())) glutPostRedisplay();
+    end_answer_wait();
     con.flush();
 }

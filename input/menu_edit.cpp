@@ -1,4 +1,4 @@
-// Menu commands of the Edit menu: Split, Join, Remove, Extend and Merge.
+// Menu commands of the Edit menu: Split, Join, Remove, Extend, Merge, Undo and Redo.
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/table.h"
@@ -97,9 +97,13 @@ bool menu_merge(const MenuContext&) {
     return true;
 }
 
+bool menu_undo(const MenuContext&) { return undo_command(); }
+bool menu_redo(const MenuContext&) { return redo_command(); }
+
 constexpr MenuBinding kEditCommands[] = {
-    {kMenuSplit, menu_split}, {kMenuJoin, menu_join},   {kMenuRemove, menu_remove},
-    {kMenuExtend, menu_extend}, {kMenuMerge, menu_merge},
+    {kMenuSplit, menu_split, "Split"},    {kMenuJoin, menu_join, "Join"},   {kMenuRemove, menu_remove, "Remove"},
+    {kMenuExtend, menu_extend, "Extend"}, {kMenuMerge, menu_merge, "Merge"},
+    {kMenuUndo, menu_undo, kNoStep},      {kMenuRedo, menu_redo, kNoStep},
 };
 
 }  // namespace

@@ -31,6 +31,7 @@ bool menu_harmonics(const MenuContext&) {
     con.print("Generate artificial harmonics...\t ");
     if (!selected_or_report("nothing selected")) return false;
     con.line("Enter: <number>, <type>, <order>, <amp.decay>");
+    con.line("       <type>: a = all, e = even, o = odd, p = prime harmonics");
     auto number = read_word_or_cancel();
     if (!number) return false;
     auto type = con.read_token();
@@ -77,10 +78,10 @@ bool menu_pick(const MenuContext&) {
 }
 
 constexpr MenuBinding kGenerateCommands[] = {
-    {kMenuReplicate, menu_replicate},
-    {kMenuHarmonics, menu_harmonics},
-    {kMenuArbitrary, menu_arbitrary},
-    {kMenuPick, menu_pick},
+    {kMenuReplicate, menu_replicate, "Replicate"},
+    {kMenuHarmonics, menu_harmonics, "Harmonics"},
+    {kMenuArbitrary, menu_arbitrary, "Arbitrary"},
+    {kMenuPick, menu_pick, "Pick"},
 };
 
 }  // namespace

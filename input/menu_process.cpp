@@ -186,9 +186,11 @@ bool menu_envelope(const MenuContext&) {
 }
 
 constexpr MenuBinding kProcessCommands[] = {
-    {kMenuFadeIn, menu_fade_in}, {kMenuFadeOut, menu_fade_out}, {kMenuGain, menu_gain},
-    {kMenuPitch, menu_pitch},    {kMenuTime, menu_time},        {kMenuScale, menu_scale},
-    {kMenuMirror, menu_mirror},  {kMenuRetro, menu_retro},      {kMenuEnvelope, menu_envelope},
+    {kMenuFadeIn, menu_fade_in, "Fade In"}, {kMenuFadeOut, menu_fade_out, "Fade Out"},
+    {kMenuGain, menu_gain, "Gain"},         {kMenuPitch, menu_pitch, "Pitch"},
+    {kMenuTime, menu_time, "Time"},         {kMenuScale, menu_scale, "Scale"},
+    {kMenuMirror, menu_mirror, "Mirror"},   {kMenuRetro, menu_retro, "Retro"},
+    {kMenuEnvelope, menu_envelope, "Envelope"},
 };
 
 }  // namespace

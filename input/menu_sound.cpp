@@ -108,11 +108,19 @@ bool audible(const MenuContext& c) {
 }
 
 constexpr MenuBinding kSoundCommands[] = {
+<<<<<<< HEAD
     {kMenuSynthAll, synth_all},
     {kMenuSynthSelected, synth_selected},
     {kMenuPlayAll, audible<play_all>},
     {kMenuPlaySelected, audible<play_selected>},
     {kMenuPlayZone, audible<play_zone>},
+=======
+    {kMenuSynthAll, synth_all, kNoStep},
+    {kMenuSynthSelected, synth_selected, kNoStep},
+    {kMenuPlayAll, play_all, kNoStep},
+    {kMenuPlaySelected, play_selected, kNoStep},
+    {kMenuPlayZone, play_zone, kNoStep},
+>>>>>>> main
 };
 
 }  // namespace

@@ -106,6 +106,8 @@ void glutMenu() {
     glutAddMenuEntry("Extend...", kMenuExtend);
     glutAddMenuEntry("Merge", kMenuMerge);
     glutAddSubMenu("Generate", generate);
+    glutAddMenuEntry("Undo", kMenuUndo);
+    glutAddMenuEntry("Redo", kMenuRedo);
     int partials_export = make_menu({{"All...", kMenuExportPartialsAll}, {"Selected...", kMenuExportPartialsSelected}});
     int cmix = make_menu({{"All...", kMenuCmixAll}, {"Selected...", kMenuCmixSelected}});
     int spear = make_menu({{"All...", kMenuSpearAll}, {"Selected...", kMenuSpearSelected}});

@@ -3,14 +3,15 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/document_state.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
 #include "core/sysinfo.h"
+#include "edit/selection.h"
 #include "input/menu.h"
 #include "input/menu_commands.h"
 #include "input/menu_tree.h"
 #include "view/camera.h"
-#include "view/selection.h"
 #include "view/view_state.h"
 
 namespace {
@@ -116,7 +117,12 @@ bool menu_select_none(const MenuContext&) {
     return true;
 }
 
-[[noreturn]] bool quit(const MenuContext&) {
+// With changes since the file was opened (or last saved) the user confirms first; "n" keeps the program running.
+bool quit(const MenuContext&) {
+    if (table_has_unsaved_changes() && con.ask_yes_no("Lumentrove> Quit with unsaved changes? (y/n) ") != 'y') {
+        con.line("Command cancelled");
+        return false;
+    }
     con.line("Lumentrove QUIT");
     if (release_audio_midi) release_audio_midi();
     con.flush();
@@ -124,19 +130,19 @@ bool menu_select_none(const MenuContext&) {
 }
 
 constexpr MenuBinding kViewCommands[] = {
-    {kMenuTitle, title_entry},
-    {kMenuAxes, toggle_axes},
-    {kMenuFlat, toggle_flat},
-    {kMenuLogFreq, toggle_log},
-    {kMenuBreakpoints, toggle_points},
-    {kMenuSelectLeft, menu_select_left},
-    {kMenuSelectRight, menu_select_right},
-    {kMenuSelectPartial, menu_select_partials},
-    {kMenuSelectAll, menu_select_all},
-    {kMenuSelectPartialInverted, menu_select_p_inverted},
-    {kMenuSelectAllInverted, menu_select_inverted},
-    {kMenuSelectNone, menu_select_none},
-    {kMenuQuit, quit},
+    {kMenuTitle, title_entry, kNoStep},
+    {kMenuAxes, toggle_axes, kNoStep},
+    {kMenuFlat, toggle_flat, kNoStep},
+    {kMenuLogFreq, toggle_log, kNoStep},
+    {kMenuBreakpoints, toggle_points, kNoStep},
+    {kMenuSelectLeft, menu_select_left, "Select: Left"},
+    {kMenuSelectRight, menu_select_right, "Select: Right"},
+    {kMenuSelectPartial, menu_select_partials, "Select: Partial(s)"},
+    {kMenuSelectAll, menu_select_all, "Select: All"},
+    {kMenuSelectPartialInverted, menu_select_p_inverted, "Select: Partial Inverted"},
+    {kMenuSelectAllInverted, menu_select_inverted, "Select: All Inverted"},
+    {kMenuSelectNone, menu_select_none, "Select: None"},
+    {kMenuQuit, quit, kNoStep},
 };
 
 }  // namespace

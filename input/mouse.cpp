@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
+#include "input/command_steps.h"
 #include "input/key_table.h"
 #include "input/motion.h"
 #include "input/mouse_pick.h"
@@ -41,6 +42,7 @@ void left_press(int mods, int x, int y) {
         set_motion(rotate_motion);
         selecting = 0;
     } else {
+        begin_gesture_step(mods == kAltMod && flat ? "Sweep deselection" : "Sweep selection");
         start_sweep(mods);
     }
 }
@@ -52,7 +54,9 @@ bool left_release(int x, int y) {
     mouse_state.left_down = false;
     square[2] = x;
     square[3] = y;
+    if (step_open() && square[2] == square[0] && bps && flat) rename_open_step("Pick");
     end_sweep();
+    end_gesture_step();
     return true;
 }
 
@@ -71,10 +75,12 @@ bool dispatch_mouse(int button, int state, int mods, int x, int y) {
     if (button == GLUT_MIDDLE_BUTTON) {
         // Alt + middle scrubs (live cursor playback); the other middle drags move breakpoints.
         if (state == GLUT_DOWN) {
-            if (!scrub_press(mods, x, y)) middle_press(mods, x, y);
+            // A drag that moves breakpoints is one step from press to release.
+            if (!scrub_press(mods, x, y) && middle_press(mods, x, y)) begin_gesture_step(middle_drag_name(mods));
         } else {
             middle_release(x, y);
             scrub_release();
+            end_gesture_step();
         }
         return false;
     }

@@ -8,10 +8,10 @@
 #include "core/selection_state.h"
 #include "core/settings.h"
 #include "edit/direct.h"
+#include "edit/selection.h"
 #include "input/key_table.h"
 #include "input/motion.h"
 #include "view/pick.h"
-#include "view/selection.h"
 #include "view/view_state.h"
 #include "view/window_to_plot.h"
 
@@ -63,24 +63,31 @@ void end_sweep() {
     }
 }
 
-void middle_press(int mods, int x, int y) {
+bool middle_press(int mods, int x, int y) {
     square[0] = x;
     square[1] = y;
     if (mods == kShiftMod) {
         set_motion(selected_motion);
         selecting = 0;
-    } else if (mods == kCtrlMod) {
+        return true;
+    }
+    if (mods == kCtrlMod) {
         set_motion(scale_gesture_motion);
         selecting = 0;
         con.line("//");
-    } else if (mods != kAltMod) {
-        if (!editing_mode())
-            set_motion(nullptr);
-        else if (foundSubscriptions[4] > 0)
-            set_motion(picked_motion);
-        selecting = 0;
-        dragging = 0;
+        return true;
     }
+    if (mods == kAltMod) return false;
+    bool drags = false;
+    if (!editing_mode()) {
+        set_motion(nullptr);
+    } else if (foundSubscriptions[4] > 0) {
+        set_motion(picked_motion);
+        drags = true;
+    }
+    selecting = 0;
+    dragging = 0;
+    return drags;
 }
 
 void middle_release(int x, int y) {
@@ -88,4 +95,10 @@ void middle_release(int x, int y) {
     square[2] = x;
     square[3] = y;
     set_motion(nullptr);
+}
+
+const char* middle_drag_name(int mods) {
+    if (mods == kShiftMod) return "Move selected partials";
+    if (mods == kCtrlMod) return "Scale partials";
+    return "Move picked breakpoints";
 }

@@ -10,9 +10,12 @@ void start_sweep(int mods);
 void end_sweep();
 
 // Middle press and release: Shift moves the selected breakpoints, Ctrl reports the scale gesture, no modifier
-// moves the picked breakpoints in editing mode. The press and release positions go to `square`.
-void middle_press(int mods, int x, int y);
+// moves the picked breakpoints in editing mode. The press and release positions go to `square`. The press
+// returns whether it started a drag that changes the table.
+bool middle_press(int mods, int x, int y);
 void middle_release(int x, int y);
+// The undo step name of the middle drag a press with these modifiers starts.
+const char* middle_drag_name(int mods);
 
 // What the mouse callback keeps between a press and its release.
 struct MouseState {

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "core/selection_state.h"
+#include "core/undo_history.h"
 #include "view/view_state.h"
 
 namespace {
@@ -66,7 +67,7 @@ std::string help_line(int row) {
     switch (row) {
         case 0:
             return format("Viewing controls: <Shift>L_mouse = move; <Ctrl>L_mouse = scale; %s",
-                          flat ? "" : "<Opt>L_mouse = rot.");
+                          flat ? "" : "<Alt>L_mouse = rot.");
         case 1:
             return format("Commands: %s R_mouse: Menu",
                           editing_mode() ? "L_mouse: (sweep-)select; <Shift>M_mouse: move selected partials;" : "");
@@ -80,6 +81,13 @@ std::string help_line(int row) {
                           ran ? "R" : " ");
     }
 }
+
+std::string undo_line() {
+    std::string name = next_undo_name();
+    return name.empty() ? std::string{} : "Ctrl+Z undoes: " + name;
+}
+
+std::string answer_wait_line() { return line_of("Answer on the terminal: " + view_state.answer_prompt); }
 
 void build_overlay(DrawList& out, int w, int h) {
     out.clear();
@@ -106,6 +114,13 @@ void build_overlay(DrawList& out, int w, int h) {
     if (gShowHelp) {
         out.begin(Prim::text, Item::help);
         for (int row = 0; row < 4; ++row) out.label(kTextX, 19.0f + 13.0f * row, 0, 0.54f, 0.4f, 0.1f, help_line(row));
+        std::string undo = undo_line();
+        if (!undo.empty()) out.label(kTextX, 19.0f + 13.0f * 4, 0, 0.54f, 0.4f, 0.1f, undo);
+        out.end();
+    }
+    if (view_state.answer_wait) {
+        out.begin(Prim::text, Item::answer_wait);
+        out.label(kTextX, 19.0f + 13.0f * 5, 0, 0.54f, 0.4f, 0.1f, answer_wait_line());
         out.end();
     }
     if (gPlayDisplay.liveSynth.load(std::memory_order_relaxed) && tfsquare[0] >= 0 && tfsquare[0] <= 1) {

@@ -1,4 +1,5 @@
-// The overlay over the scene: information block, method and gain lines, help block, live-cursor label, MIDI frame.
+// The overlay over the scene: information block, method and gain lines, help block, the line of a waiting
+// dialogue, live-cursor label, MIDI frame.
 #pragma once
 
 #include <string>
@@ -12,6 +13,10 @@ std::string projection_line();
 std::string method_text();
 // The four lines of the help block.
 std::string help_line(int row);
+// The help block's line above them naming the step Ctrl+Z undoes next (empty when there is none).
+std::string undo_line();
+// "Answer on the terminal: <prompt>", drawn below the help block and its undo line while a dialogue waits.
+std::string answer_wait_line();
 
 // Fills `out` with the overlay of a w x h window, in window pixels with y growing downwards.
 void build_overlay(DrawList& out, int w, int h);

@@ -1,6 +1,7 @@
 // The scene of one frame: picked breakpoints, breakpoints, contours, cursor mark and rectangles, in drawing order.
 #include "view/scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/play_display.h"
@@ -19,6 +20,13 @@ inline float positive_part(float x) { return (x + std::fabs(x)) * 0.5f; }
 // "(a + t) * k if a > -t, else 0" is the positive part of (a + t) * k.
 inline Rgb colour_at(float a) {
     return Rgb{positive_part((a + 0.07f) * 6.0f), positive_part((a + 0.45f) * 1.3f), (a + 0.8f) * 0.7f};
+}
+
+// Amplitude shading: grey from dark at kShadeRange dB below maxamp to white at maxamp, clamped.
+constexpr float kShadeRange = 90;
+inline Rgb level_colour(float amp, float top) {
+    float v = std::clamp((amp - top + kShadeRange) * (1.0f / kShadeRange), 0.0f, 1.0f);
+    return Rgb{v, v, v};
 }
 
 // The time range as a divisor; a table whose breakpoints all lie at one instant draws at x = 0.
@@ -98,12 +106,15 @@ float point_z(float amp) { return flat ? 0.0f : (amp - maxamp) / 200.0f; }
 
 Rgb contour_colour(float amp) { return colour_at((amp - maxamp) * kPerDepth); }
 
+Rgb shaded_colour(float amp) { return level_colour(amp, maxamp); }
+
 int point_size_for(int w, int h, float zoom_factor) {
     double d = std::sqrt((h / 450.0) * (h / 450.0) + (w / 450.0) * (w / 450.0)) * zoom_factor;
     return d > 8 ? 4 : d > 5.5 ? 3 : d > 4 ? 2 : 1;
 }
 
-// Contours: one segment per pair of consecutive breakpoints, each end coloured by its own amplitude. Each
+// Contours: one segment per pair of consecutive breakpoints, each end coloured by its own amplitude (with
+// amplitude shading on, by its brightness). Each
 // breakpoint becomes one vertex, named by the index pairs of the segment it ends and the one it starts: a
 // million segments then write half the vertex bytes that separate segment ends would.
 void build_contours(DrawList& out) {
@@ -122,14 +133,14 @@ void build_contours(DrawList& out) {
     std::uint32_t* ix = out.indices.data() + first_index;
     auto n = static_cast<std::uint32_t>(first_vertex);
     const float start = sndstart, per_second = 1.0f / time_span(), per_hz = 1.0f / freq_span(), top = maxamp;
-    const bool log_axis = logpos != 0, depth = !flat;
+    const bool log_axis = logpos != 0, depth = !flat, shade = ashade != 0;
     for (int i = 0; i < partials; ++i) {
         const std::vector<Breakpoint>& p = parray[i];
         if (p.size() < 2) continue;
         for (std::size_t j = 0; j < p.size(); ++j) {
             const Breakpoint& b = p[j];
             float a = (b.amp - top) * kPerDepth;
-            Rgb c = colour_at(a);
+            Rgb c = shade ? level_colour(b.amp, top) : colour_at(a);
             *v++ = DrawVertex((b.time - start) * per_second, log_axis ? b.logfreq : b.freq * per_hz,
                               depth ? a : 0.0f, c.r, c.g, c.b, 1.0f);
             if (j > 0) {

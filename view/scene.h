@@ -17,6 +17,8 @@ float contour_z(float amp);  // (amp - maxamp) / 300, or 0 while flat is on
 float point_z(float amp);    // (amp - maxamp) / 200, or 0 while flat is on
 // Colour of a contour end at this amplitude: light and warm when loud, dark blue when quiet (not clamped).
 Rgb contour_colour(float amp);
+// Colour of a contour end with amplitude shading on: grey, black at maxamp - 90 dB and below, white at maxamp.
+Rgb shaded_colour(float amp);
 
 // How the axis labels and ticks scale with the window (450 x 450 is 1) and the zoom.
 struct AxisScale {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "view/matrix.h"
 
@@ -48,6 +49,9 @@ struct ViewState {
     float tfsquare[4] = {};                     // sweep rectangle in plot coordinates: x release, x press,
                                                 // y release, y press
     float ztfsquare[4] = {};                    // zone rectangle in plot coordinates: x start, x end, y, y (-0.025)
+    // A console dialogue waits for an answer on the terminal: the overlay says so, with its prompt.
+    std::uint8_t answer_wait = 0;
+    std::string answer_prompt;
 };
 
 // The one instance; the names below are the program's names for its fields.

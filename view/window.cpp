@@ -15,11 +15,13 @@
 #include "view/gl_draw.h"
 #include "view/overlay.h"
 #include "view/scene.h"
+#include "view/window_size.h"
 
 namespace {
 
 // Whether create_window has run: commands also run headless (tests), where there is no title to set.
 bool window_open = false;
+int main_window = 0;  // its GLUT id
 
 // The frame's lists keep their storage from one frame to the next.
 DrawList scene_list;
@@ -117,9 +119,14 @@ void create_window(const char* program_name) {
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(200, 50);
+    const WindowSize size = start_window_size(std::getenv(kWindowSizeVariable), glutGet(GLUT_SCREEN_WIDTH),
+                                              glutGet(GLUT_SCREEN_HEIGHT));
+    thewidth = size.width;
+    theheight = size.height;
     glutInitWindowSize(thewidth, theheight);
-    glutCreateWindow("LumenTrove");
+    main_window = glutCreateWindow("LumenTrove");
     window_open = true;
+    on_answer_wait = show_answer_wait;
     con.line("Initializing graphics:");
     con.printf("        (overlay visuals %s\n\n", glutLayerGet(GLUT_OVERLAY_POSSIBLE) ? "possible)" : "not possible)");
     GLint planes = 0;
@@ -135,6 +142,32 @@ void create_window(const char* program_name) {
 
 void set_window_title(const char* text) {
     if (window_open) glutSetWindowTitle(text);
+}
+
+namespace {
+// The title the window has when no dialogue waits.
+std::string usual_title() { return title.empty() ? std::string("LumenTrove") : title; }
+}  // namespace
+
+void show_answer_wait(const std::string& prompt) {
+    if (!window_open) return;
+    if (view_state.answer_wait && view_state.answer_prompt == prompt) return;  // already on the screen
+    view_state.answer_wait = 1;
+    view_state.answer_prompt = prompt;
+    glutSetWindow(main_window);
+    glutSetWindowTitle((usual_title() + " (answer on the terminal)").c_str());
+    maindisplay();
+    glFinish();
+}
+
+void end_answer_wait() {
+    con.begin_command();
+    if (!view_state.answer_wait) return;
+    view_state.answer_wait = 0;
+    view_state.answer_prompt.clear();
+    if (!window_open) return;
+    glutSetWindowTitle(usual_title().c_str());
+    glutPostRedisplay();
 }
 
 void (*before_event_loop)() = nullptr;

@@ -1,6 +1,8 @@
 // The program window: creation, the scene and overlay drawing, and the reshape and display callbacks.
 #pragma once
 
+#include <string>
+
 #include "view/view_state.h"
 
 // After sound is set up: initialises GLUT with only the program name, creates the window, prints the graphics
@@ -8,6 +10,13 @@
 void create_window(const char* program_name);
 // Sets the window title (once a table is loaded); nothing without a window.
 void set_window_title(const char* text);
+// While a console dialogue waits on the terminal: the overlay line and the window title say so, drawn at once
+// (the event loop is held until the answer). Installed as the console's answer-wait hook; nothing without a
+// window.
+void show_answer_wait(const std::string& prompt);
+// After each command: a waiting line shown is taken away (title restored, redisplay asked for); the console
+// starts the next command afresh.
+void end_answer_wait();
 // Runs once just before the event loop when set; the program leaves it empty (test tools set state here).
 extern void (*before_event_loop)();
 // Enters the window system's event loop; never returns.

@@ -22,11 +22,16 @@ def data(name):
 
 @pytest.fixture(scope="session")
 def display():
-    """A private Xvfb server for the whole test session; yields its DISPLAY value. Xvfb chooses a free display
-    number itself and reports it, so concurrent test runs never share a server; -noreset keeps it from
-    resetting (and refusing connections meanwhile) each time the last program of a test has gone."""
+    """A private Xvfb server for the whole test session; yields its DISPLAY value."""
+    yield from xvfb("1024x768")
+
+
+def xvfb(screen):
+    """Starts a private Xvfb server with one screen of the given size ("WxH"); yields its DISPLAY value. Xvfb
+    chooses a free display number itself and reports it, so concurrent test runs never share a server; -noreset
+    keeps it from resetting (and refusing connections meanwhile) each time the last program of a test has gone."""
     read_end, write_end = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{screen}x24", "-nolisten", "tcp", "-noreset"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
     os.close(write_end)
     number = b""
@@ -140,6 +145,7 @@ def _spawner(program, name, display, workdir, jack):
         e["HOME"] = workdir
         # A slow machine may take long to set up sound; a server that never answers is caught between tests.
         e["LUMENTROVE_AUDIO_TIMEOUT"] = "30"
+        e["LUMENTROVE_WINDOW_SIZE"] = "450x450"  # the size the pixel tests measure in; "" for the screen's
         e.update(jack)
         if env:
             e.update(env)

@@ -25,7 +25,7 @@ SELECT = ["Left ", "Right ", "Partial ", "All ", "Partial Inverted ", "All Inver
 TREE = {
     (): ["Lumentrove", "View", "Edit", "Process", "Export", "Synth", "Play", "Quit"],
     ("View",): VIEW,
-    ("Edit",): ["Select ", "Split", "Join", "Remove", "Extend...", "Merge", "Generate"],
+    ("Edit",): ["Select ", "Split", "Join", "Remove", "Extend...", "Merge", "Generate", "Undo", "Redo"],
     ("Edit", "Select "): SELECT,
     ("Edit", "Generate"): ["Replicate...", "Harmonics...", "Arbitrary..."],
     ("Process",): ["Fade", "Shift", "Scale...", "Mirror...", "Retro...", "Envelope..."],

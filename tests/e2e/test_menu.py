@@ -67,9 +67,14 @@ def look(pop, child, *path):
     return box, shot
 
 
-def quit_with_status_0(pop, child):
+def quit_with_status_0(pop, child, unsaved=False):
+    """Quit through the menu; after a change to the analysis it asks first and is answered "y"."""
     pop.choose("Quit")
+    if unsaved:
+        say(child, "Lumentrove> Quit with unsaved changes? (y/n) ")
+        child.send("y\n")
     out, status = finish(child)
+    assert "Quit with unsaved changes" not in out or unsaved
     assert "Lumentrove QUIT" in out
     assert status == 0
 
@@ -289,7 +294,7 @@ def test_select_gain_export_synth_remove_view_title_and_quit_through_the_menu(ru
     physical, logical, brand = child.match.groups()
     assert (brand, logical) == cores.groups() and int(physical) <= int(logical)
 
-    quit_with_status_0(pop, child)
+    quit_with_status_0(pop, child, unsaved=True)
 
     # The information line after the gain read as it does for the same bell recorded 6 dB lower.
     quieter_copy(workdir, "quieter.txt", -6)
@@ -407,7 +412,8 @@ UNCHANGED = [
     (("Edit", "Generate", "Replicate..."), PROMPT + "Replicate selected partials...\t Enter: <destination_time> "
      "(-1 = @end)\n\t", "-c", "Command cancelled\n"),
     (("Edit", "Generate", "Harmonics..."), PROMPT + "Generate artificial harmonics...\t Enter: <number>, <type>, "
-     "<order>, <amp.decay>\n", "-c", "Command cancelled\n"),
+     "<order>, <amp.decay>\n       <type>: a = all, e = even, o = odd, p = prime harmonics\n", "-c",
+     "Command cancelled\n"),
     (("Edit", "Generate", "Arbitrary..."), PROMPT + ARBITRARY + "Enter: <freq_mult1> <freq_mult2> ...[c|r|q|e|b]\n\t",
      "\n-c", "Command cancelled\n"),
     (("Export", "SPEAR", "All..."), PROMPT + "Export: SPEAR -all partials\t Lumentrove > Export all partials to SPEAR "

@@ -61,3 +61,33 @@ TEST_F(Console_, LeaveThrowsTheStatus) {
     release_audio_midi = nullptr;
     EXPECT_EQ(released, 1);
 }
+
+// The window names a waiting dialogue by its question: what follows the last prompt marker of the lines printed
+// since the command began, or else the last line; colours, tabs and repeated blanks dropped.
+TEST_F(Console_, DialoguePromptIsTheQuestionAsked) {
+    const struct {
+        const char* printed;
+        const char* prompt;
+    } cases[] = {
+        {"\x1b[31mLumentrove> \x1b[0mProcess: Shift:\tGain\t Lumentrove > Enter gain shift (dB):\n             ",
+         "Enter gain shift (dB):"},
+        {"\x1b[31mLumentrove> \x1b[0mGenerate artificial harmonics...\t Enter: <number>, <type>\n"
+         "       <type>: a = all\n",
+         "Generate artificial harmonics... Enter: <number>, <type>"},
+        {"Enter SDIF Spectral Envelope file name:\nlumentrove> ", "Enter SDIF Spectral Envelope file name:"},
+        {"\nLaunch UNIX shell? Which? ", "Launch UNIX shell? Which?"},
+        {"Lumentrove> ", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(prompt_of(c.printed), c.prompt) << c.printed;
+
+    // Each read takes the question printed since the last one; a command begins with none.
+    con.printf("Lumentrove > Enter time shift value:\n");
+    type("1 2\n");
+    con.read_token();
+    EXPECT_EQ(con.dialogue_prompt(), "Enter time shift value:");
+    con.read_token();  // nothing printed in between: the same question
+    EXPECT_EQ(con.dialogue_prompt(), "Enter time shift value:");
+    con.begin_command();
+    EXPECT_EQ(con.dialogue_prompt(), "");
+}

@@ -1,6 +1,7 @@
 // Small tables built in a test, with the console bound to string streams and every global at its default.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ struct TableTest : ConsoleTest {
     static void set_flags(int p, const std::string& s) {
         for (std::size_t j = 0; j < s.size(); ++j)
             parray[static_cast<std::size_t>(p)][j].selected = static_cast<std::uint16_t>(s[j] == '?' ? 2 : s[j] - '0');
+    }
+    // A click pick of breakpoint b of partial p, as the mouse makes it: register 1 moves to register 2.
+    static void click_pick(int p, int b) {
+        foundSubscriptions[2] = foundSubscriptions[0];
+        foundSubscriptions[3] = foundSubscriptions[1];
+        foundSubscriptions[0] = p;
+        foundSubscriptions[1] = b;
+        foundSubscriptions[4] = std::min(foundSubscriptions[4] + 1, 2);
+        numfound = foundSubscriptions[4];
+        found = 1;
     }
     static void editing() {
         flat = 1;

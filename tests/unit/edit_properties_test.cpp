@@ -11,11 +11,11 @@
 #include "edit/merge.h"
 #include "edit/pick.h"
 #include "edit/scaling.h"
+#include "edit/selection.h"
 #include "edit/structural.h"
 #include "edit/transform_support.h"
 #include "input/dialogue.h"
 #include "edit_fixture.h"
-#include "view/selection.h"
 
 namespace {
 

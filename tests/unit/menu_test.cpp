@@ -24,15 +24,6 @@ struct Menu : TableTest {
         reset_menu_tree();
         load({steady(6, 0, 0.1f, 300), steady(6, 0, 0.1f, 400), steady(6, 1, 0.1f, 500)});
     }
-    void pick(int p, int b) {
-        foundSubscriptions[2] = foundSubscriptions[0];
-        foundSubscriptions[3] = foundSubscriptions[1];
-        foundSubscriptions[0] = p;
-        foundSubscriptions[1] = b;
-        foundSubscriptions[4] = std::min(foundSubscriptions[4] + 1, 2);
-        numfound = foundSubscriptions[4];
-        found = 1;
-    }
 };
 
 TEST_F(Menu, ModifierNoticesAndUnknownCodes) {
@@ -66,8 +57,8 @@ TEST_F(Menu, EditCommandsRefuseOutsideSelectionMode) {
         {kMenuMerge, "Edit:  Merge\t Invalid Selection Mode for: Merge\n"},
     };
     for (const Case& c : cases) {
-        pick(0, 1);
-        pick(0, 2);
+        click_pick(0, 1);
+        click_pick(0, 2);
         EXPECT_FALSE(run_menu_command(c.code, 0));
         EXPECT_EQ(printed(), c.text) << c.code;
         EXPECT_EQ(partials, 3);
@@ -77,13 +68,13 @@ TEST_F(Menu, EditCommandsRefuseOutsideSelectionMode) {
 
 TEST_F(Menu, PairAndTargetRules) {
     editing();
-    pick(0, 1);
-    pick(0, 3);  // two apart
+    click_pick(0, 1);
+    click_pick(0, 3);  // two apart
     EXPECT_FALSE(run_menu_command(kMenuSplit, 0));
     EXPECT_EQ(printed(), "Edit:  Split\t Unacceptable Selection for: Split\n");
     EXPECT_FALSE(run_menu_command(kMenuRemove, 0));  // two found, nothing selected
     EXPECT_EQ(printed(), "Edit:  Remove\t Unacceptable Selection for: Remove\n");
-    pick(0, 2);  // registers now 0:2 and 0:3, adjacent
+    click_pick(0, 2);  // registers now 0:2 and 0:3, adjacent
     EXPECT_TRUE(run_menu_command(kMenuSplit, 0));
     EXPECT_EQ(partials, 4);
     EXPECT_STREQ(check_table(), "");
@@ -91,13 +82,13 @@ TEST_F(Menu, PairAndTargetRules) {
 
 TEST_F(Menu, JoinNeedsTheEarlierEndAndALaterStart) {
     editing();
-    pick(0, 5);  // last breakpoint of partial 0, ends at 0.5 s
-    pick(2, 0);  // first of partial 2, starts at 1 s
+    click_pick(0, 5);  // last breakpoint of partial 0, ends at 0.5 s
+    click_pick(2, 0);  // first of partial 2, starts at 1 s
     EXPECT_TRUE(run_menu_command(kMenuJoin, 0));
     EXPECT_EQ(partials, 2);
     printed();
-    pick(0, 5);
-    pick(0, 0);  // not a join pair
+    click_pick(0, 5);
+    click_pick(0, 0);  // not a join pair
     EXPECT_FALSE(run_menu_command(kMenuJoin, 0));
     EXPECT_EQ(printed(), "Edit:  Join\t \t INVALID SELECTION\n");
 }
@@ -107,8 +98,8 @@ TEST_F(Menu, ExtendWithTwoPicksClearsTheSelection) {
     parray[1][2].selected = 1;
     peval[1].selected = 1;
     selected = 1;
-    pick(0, 1);
-    pick(1, 2);
+    click_pick(0, 1);
+    click_pick(1, 2);
     type("\n");
     EXPECT_FALSE(run_menu_command(kMenuExtend, 0));
     EXPECT_NE(printed().find("numfound = 2\nInvalid selection\n"), std::string::npos);
@@ -119,7 +110,7 @@ TEST_F(Menu, ExtendWithTwoPicksClearsTheSelection) {
 
 TEST_F(Menu, ExtendReadsTheCountAndCancels) {
     editing();
-    pick(0, 5);
+    click_pick(0, 5);
     type("-c\n");
     EXPECT_FALSE(run_menu_command(kMenuExtend, 0));
     EXPECT_NE(printed().find("Enter additionl points:\n             Command cancelled\n"), std::string::npos);
@@ -371,7 +362,7 @@ TEST_F(MenuProcess, CountsBeyondTheIntRangeAreRefusedByTheOperation) {
         {kMenuExtend, "1e12\n", "At most 100000 new points can be added at once\n"},
         {kMenuExtend, "-1e12\n", "The number of new points must be at least 1\n"},
     };
-    pick(0, 5);
+    click_pick(0, 5);
     for (const auto& c : cases) {
         type(c.answer);
         run_menu_command(c.code, 0);
@@ -387,6 +378,7 @@ TEST_F(MenuProcess, HarmonicsAsksOnALineOfItsOwn) {
     type("1 a 1 c\n");
     EXPECT_TRUE(run_menu_command(kMenuHarmonics, 0));
     EXPECT_NE(printed().find("Generate artificial harmonics...\t Enter: <number>, <type>, <order>, <amp.decay>\n"
+                             "       <type>: a = all, e = even, o = odd, p = prime harmonics\n"
                              "1 source candidates\n"),
               std::string::npos);
 }

@@ -52,7 +52,7 @@ TEST_F(OverlayTest, MethodLines) {
 
 TEST_F(OverlayTest, HelpLinesByMode) {
     one_partial();
-    EXPECT_EQ(help_line(0), "Viewing controls: <Shift>L_mouse = move; <Ctrl>L_mouse = scale; <Opt>L_mouse = rot.");
+    EXPECT_EQ(help_line(0), "Viewing controls: <Shift>L_mouse = move; <Ctrl>L_mouse = scale; <Alt>L_mouse = rot.");
     EXPECT_EQ(help_line(1), "Commands:  R_mouse: Menu");
     EXPECT_EQ(help_line(2), "H: help  I: info  S: staff C: coordinates off M: midi off \n");
     EXPECT_EQ(help_line(3), "  \n");
@@ -130,3 +130,23 @@ TEST_F(OverlayTest, LiveCursorLabelBesideThePress) {
 }
 
 }  // namespace
+
+// While a dialogue waits, one line below the help block names it, in the help colour, help shown or not.
+TEST_F(OverlayTest, WaitingDialogueLine) {
+    one_partial();
+    DrawList list;
+    build_overlay(list, 600, 400);
+    EXPECT_TRUE(runs_of(list, Item::answer_wait).empty());
+    view_state.answer_wait = 1;
+    view_state.answer_prompt = "Enter gain shift (dB):";
+    gShowHelp = 0;
+    build_overlay(list, 600, 400);
+    auto wait = runs_of(list, Item::answer_wait);
+    ASSERT_EQ(wait.size(), 1u);
+    const DrawLabel& l = list.labels[static_cast<std::size_t>(wait[0]->first)];
+    EXPECT_EQ(l.text, "Answer on the terminal: Enter gain shift (dB):");
+    EXPECT_EQ(l.y, 84.0f);  // below the help block and its undo line
+    EXPECT_FLOAT_EQ(l.r, 0.54f);
+    EXPECT_FLOAT_EQ(l.g, 0.4f);
+    EXPECT_FLOAT_EQ(l.b, 0.1f);
+}

@@ -56,6 +56,31 @@ TEST_F(SceneTest, ContourColourFormula) {
     EXPECT_NEAR(v[1].g, 0.325f, 1e-5);
 }
 
+// Amplitude shading: brightness linear in dB from maxamp - 90 (black) to maxamp (white); points keep their colours.
+TEST_F(SceneTest, AmplitudeShadingFollowsTheLevel) {
+    append_partial({bp(0, 100, -10), bp(1, 100, -55), bp(2, 100, -100), bp(3, 100, -200)});
+    evaluate_ranges();  // maxamp -10
+    const float expected[] = {1.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f};  // the ends of the three segments
+    const DrawList plain = build();
+    ashade = 1;
+    const DrawList shaded = build();
+    auto v = verts_of(shaded, Item::contours);
+    ASSERT_EQ(v.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(v[i].r, expected[i], 1e-6) << i;
+        EXPECT_EQ(v[i].g, v[i].r);
+        EXPECT_EQ(v[i].b, v[i].r);
+        EXPECT_EQ(v[i].x, verts_of(plain, Item::contours)[i].x);  // only the colour changes
+        EXPECT_EQ(v[i].z, verts_of(plain, Item::contours)[i].z);
+    }
+    EXPECT_NEAR(shaded_colour(-32.5f).r, 0.75f, 1e-6);
+    flat = bps = 1;
+    parray[0][1].selected = 1;
+    auto pts = verts_of(build(), Item::points);
+    EXPECT_FLOAT_EQ(pts[0].r, 0.7f);   // purple
+    EXPECT_FLOAT_EQ(pts[1].g, 0.75f);  // green
+}
+
 TEST_F(SceneTest, PointsOnlyInEditingModeAndNotWhileDragging) {
     two_partials();
     parray[1][0].selected = 1;

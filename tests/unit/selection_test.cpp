@@ -3,8 +3,8 @@
 
 #include <functional>
 
+#include "edit/selection.h"
 #include "edit_fixture.h"
-#include "view/selection.h"
 
 namespace {
 

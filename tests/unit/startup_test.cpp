@@ -24,8 +24,9 @@ static int command_line(std::vector<std::string> args) {
 TEST_F(Startup, OptionLetters) {
     struct Case {
         const char* opts;
-        int flat, clo, bps, logpos, verbose, dwbg, dbp;
-    } cases[] = {{"-fv", 1, 1, 0, 0, 1, 0, 0}, {"-lb", 0, 0, 1, 1, 0, 0, 0}, {"x-wdz", 0, 0, 0, 0, 0, 1, 1}};
+        int flat, clo, bps, logpos, verbose, dwbg, dbp, ashade;
+    } cases[] = {{"-fv", 1, 1, 0, 0, 1, 0, 0, 0}, {"-lb", 0, 0, 1, 1, 0, 0, 0, 0}, {"x-wdz", 0, 0, 0, 0, 0, 1, 1, 0},
+                 {"-fa", 1, 1, 0, 0, 0, 0, 0, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(command_line({"lumentrove", "a.pt", c.opts, "ignored"}), -1000);
         EXPECT_EQ(afname, "a.pt");
@@ -36,8 +37,14 @@ TEST_F(Startup, OptionLetters) {
         EXPECT_EQ(verbose, c.verbose) << c.opts;
         EXPECT_EQ(dwbg, c.dwbg) << c.opts;
         EXPECT_EQ(dbp, c.dbp) << c.opts;
+        EXPECT_EQ(ashade, c.ashade) << c.opts;
     }
     EXPECT_NE(printed().find("argc = 4\nargv[0]: lumentrove\nargv[1]: a.pt\n"), std::string::npos);
+}
+
+TEST_F(Startup, VersionAloneEndsWithStatus0) {
+    EXPECT_EQ(command_line({"lumentrove", "--VERSION", "-f"}), 0);
+    EXPECT_EQ(printed(), "Lumentrove 0.89b5\n");
 }
 
 TEST_F(Startup, LongNamesAreCut) {

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/document_state.h"
 #include "core/settings.h"
 #include "core/table.h"
 #include "core/selection_state.h"
+#include "core/undo_history.h"
 
 // Binds the console to string streams and resets the table, the settings and the selection for each test.
 class ConsoleTest : public ::testing::Test {
@@ -23,6 +25,8 @@ protected:
         reset_table();
         reset_settings();
         reset_selection_state();
+        reset_history();
+        note_table_saved();
         con.bind(in, out);
     }
     void TearDown() override { con.bind(std::cin, std::cout); }

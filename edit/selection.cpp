@@ -1,5 +1,5 @@
 // Selection commands on the breakpoint and partial flags, the selection globals and the pick registers.
-#include "view/selection.h"
+#include "edit/selection.h"
 
 #include <algorithm>
 #include <utility>

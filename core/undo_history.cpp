@@ -1,0 +1,203 @@
+// The undo history: the stacks of steps, their memory limit, and recording, undo and redo.
+#include "core/undo_history.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/console.h"
+#include "core/undo_step.h"
+
+namespace {
+
+using undo::Snapshot;
+using undo::Step;
+
+struct History {
+    std::deque<Step> undo;           // oldest first
+    std::vector<Step> redo;          // next redo last
+    std::size_t bytes = 0;           // held by the steps of both
+    std::size_t limit = 0;           // 0 before the first use: the default then
+    bool limit_set = false;
+    bool warned_full = false;        // "Undo history full" was printed
+    bool open = false;               // a step is being recorded
+    std::string open_name;
+    std::optional<Snapshot> before;  // the copy of the open step (none on the too-large path)
+    std::uint64_t fingerprint = 0;   // the too-large path's fingerprint of the table at the start
+};
+
+History history;
+
+std::size_t limit_now() {
+    if (!history.limit_set) {
+        history.limit = default_history_limit();
+        history.limit_set = true;
+    }
+    return history.limit;
+}
+
+void forget_all() {
+    history.undo.clear();
+    history.redo.clear();
+    history.bytes = 0;
+}
+
+void drop_redo() {
+    for (const Step& s : history.redo) history.bytes -= s.bytes;
+    history.redo.clear();
+}
+
+void push_undo(Step step) {
+    drop_redo();
+    step.bytes = undo::step_bytes(step);
+    history.bytes += step.bytes;
+    history.undo.push_back(std::move(step));
+    bool dropped = false;
+    while (history.bytes > limit_now() && history.undo.size() > 1) {
+        history.bytes -= history.undo.front().bytes;
+        history.undo.pop_front();
+        dropped = true;
+    }
+    if (dropped && !history.warned_full) {
+        con.line("Undo history full: the oldest steps are dropped");
+        history.warned_full = true;
+    }
+}
+
+// Takes the newest step of one stack, applies it and puts it on the other.
+template <class From, class To>
+std::optional<StepTaken> move_step(From& from, To& to) {
+    if (from.empty() || history.open) return std::nullopt;
+    Step step = std::move(from.back());
+    from.pop_back();
+    history.bytes -= step.bytes;
+    if (!undo::apply(step)) {
+        // The table no longer matches the history: forget it rather than restore the wrong thing.
+        forget_all();
+        return std::nullopt;
+    }
+    step.bytes = undo::step_bytes(step);
+    history.bytes += step.bytes;
+    StepTaken taken{step.name, step.change};
+    to.push_back(std::move(step));
+    return taken;
+}
+
+// A size with an optional K, M or G suffix; nothing when the text is not one.
+std::optional<std::size_t> parse_size(const char* text) {
+    if (!text || !std::isdigit(static_cast<unsigned char>(*text))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno) return std::nullopt;
+    unsigned shift = 0;
+    switch (std::toupper(static_cast<unsigned char>(*end))) {
+        case 'K': shift = 10, ++end; break;
+        case 'M': shift = 20, ++end; break;
+        case 'G': shift = 30, ++end; break;
+        default: break;
+    }
+    if (*end != 0 || v > (~0ull >> shift)) return std::nullopt;
+    return static_cast<std::size_t>(v << shift);
+}
+
+}  // namespace
+
+
+
+void begin_step(std::string name) {
+    if (history.open) end_step();
+    history.open = true;
+    history.open_name = std::move(name);
+    history.before.reset();
+    if (table_bytes() <= limit_now()) {
+        try {
+            history.before.emplace(undo::take_snapshot());
+            return;
+        } catch (const std::bad_alloc&) {
+            history.before.reset();
+        }
+    }
+    history.fingerprint = undo::table_fingerprint();
+}
+
+void rename_open_step(std::string name) {
+    if (history.open) history.open_name = std::move(name);
+}
+
+bool step_open() { return history.open; }
+const std::string& open_step_name() { return history.open_name; }
+
+StepChange end_step() {
+    if (!history.open) return StepChange::none;
+    history.open = false;
+    if (!history.before) {
+        if (undo::table_fingerprint() == history.fingerprint) return StepChange::none;
+        con.printf("%s cannot be undone: the analysis is too large to copy\n", history.open_name.c_str());
+        forget_all();
+        return StepChange::analysis;
+    }
+    Step step;
+    step.name = history.open_name;
+    bool changed = false;
+    try {
+        changed = undo::record_difference(*history.before, step);
+    } catch (const std::bad_alloc&) {
+        // The table is as the command left it; only the step is lost, and with it the history before it.
+        history.before.reset();
+        con.printf("%s cannot be undone: out of memory for the undo history\n", history.open_name.c_str());
+        forget_all();
+        return StepChange::analysis;
+    }
+    history.before.reset();
+    if (!changed) return StepChange::none;
+    const StepChange change = step.change;
+    push_undo(std::move(step));
+    return change;
+}
+
+std::optional<StepTaken> undo_step() { return move_step(history.undo, history.redo); }
+std::optional<StepTaken> redo_step() { return move_step(history.redo, history.undo); }
+
+std::string next_undo_name() { return history.undo.empty() ? std::string{} : history.undo.back().name; }
+std::size_t undo_steps() { return history.undo.size(); }
+std::size_t redo_steps() { return history.redo.size(); }
+std::size_t history_bytes() { return history.bytes; }
+std::size_t history_limit() { return limit_now(); }
+
+void set_history_limit(std::size_t bytes) {
+    history.limit = bytes;
+    history.limit_set = true;
+}
+
+std::size_t default_history_limit() {
+    static bool reported = false;
+    const char* text = std::getenv("LUMENTROVE_UNDO_MEMORY");
+    if (text) {
+        if (auto v = parse_size(text)) return *v;
+        if (!reported) {
+            con.printf("LUMENTROVE_UNDO_MEMORY=%s is not a size (bytes, or a number with K, M or G): ignored\n",
+                       text);
+            reported = true;
+        }
+    }
+    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return std::size_t{1} << 30;
+    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(page);
+}
+
+void reset_history() {
+    forget_all();
+    history.open = false;
+    history.open_name.clear();
+    history.before.reset();
+    history.limit_set = false;
+    history.warned_full = false;
+}

@@ -1,0 +1,375 @@
+// Undo steps: the table compared row by row with its copy from before a command, and steps swapped back in.
+#include "core/undo_step.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace undo {
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bit-exact comparison and hashing of the table's records (fields one by one: the structs have padding).
+
+template <class T>
+bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool same(const Breakpoint& a, const Breakpoint& b) {
+    return same_bits(a.time, b.time) && same_bits(a.freq, b.freq) && same_bits(a.amp, b.amp) &&
+           same_bits(a.phase, b.phase) && same_bits(a.logfreq, b.logfreq) && a.selected == b.selected;
+}
+bool same(const PartialEval& a, const PartialEval& b) {
+    return same_bits(a.start, b.start) && same_bits(a.dur, b.dur) && same_bits(a.meanfreq, b.meanfreq) &&
+           same_bits(a.reffreq, b.reffreq) && same_bits(a.ratio, b.ratio) && a.selected == b.selected;
+}
+bool same(const XEntry& a, const XEntry& b) { return a.index == b.index && a.zero == b.zero; }
+bool same(std::int32_t a, std::int32_t b) { return a == b; }
+
+template <class T>
+bool same(const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same(a[i], b[i])) return false;
+    return true;
+}
+
+struct Hasher {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    void word(std::uint32_t w) {
+        h ^= w;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    void f(float v) {
+        std::uint32_t w;
+        std::memcpy(&w, &v, sizeof w);
+        word(w);
+    }
+    void add(const Breakpoint& b) {
+        f(b.time), f(b.freq), f(b.amp), f(b.phase), f(b.logfreq), word(b.selected);
+    }
+    void add(const PartialEval& e) {
+        f(e.start), f(e.dur), f(e.meanfreq), f(e.reffreq), f(e.ratio), word(e.selected);
+    }
+    void add(const XEntry& x) { word(static_cast<std::uint32_t>(x.index)), word(static_cast<std::uint32_t>(x.zero)); }
+    void add(std::int32_t v) { word(static_cast<std::uint32_t>(v)); }
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// The global state and the size of a step.
+
+template <class T>
+std::size_t tail_bytes(const Tail<T>& t) {
+    return t.set.capacity() * sizeof(std::pair<std::size_t, T>);
+}
+
+bool same_ranges(const Ranges& r, const Ranges& s) {
+    return same_bits(r.sndstart, s.sndstart) && same_bits(r.sndlen, s.sndlen) && same_bits(r.minfreq, s.minfreq) &&
+           same_bits(r.maxfreq, s.maxfreq) && same_bits(r.fspan, s.fspan) && same_bits(r.logmaxfreq, s.logmaxfreq) &&
+           same_bits(r.maxamp, s.maxamp) && same_bits(r.minamp, s.minamp) && same_bits(r.meant, s.meant);
+}
+
+bool same(const Globals& a, const Globals& b) {
+    const SelectionState &p = a.sel, &q = b.sel;
+    return same_ranges(a.ranges, b.ranges) && p.selected == q.selected && p.sweepSelect == q.sweepSelect &&
+           p.directSelect == q.directSelect && p.found == q.found && p.numfound == q.numfound &&
+           std::equal(std::begin(p.foundSubscriptions), std::end(p.foundSubscriptions),
+                      std::begin(q.foundSubscriptions)) &&
+           a.cands == b.cands;
+}
+
+Globals current_globals() { return Globals{ranges, selection, numbOfCands}; }
+
+// Puts g in place, keeping the current floorAmp and gesture flag; g receives what was there.
+void swap_globals(Globals& g) {
+    Globals was = current_globals();
+    float floor = ranges.floorAmp;
+    std::int8_t gesture = selection.selecting;
+    ranges = g.ranges;
+    ranges.floorAmp = floor;
+    selection = g.sel;
+    selection.selecting = gesture;
+    numbOfCands = g.cands;
+    g = was;
+}
+
+std::size_t row_bytes(const Row& r) { return sizeof(Row) + r.bps.capacity() * sizeof(Breakpoint); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Views of rows in the snapshot and in the table.
+
+template <class T>
+T entry(const std::vector<T>& v, std::size_t i) {
+    return i < v.size() ? v[i] : T{};
+}
+
+struct RowsOf {
+    const std::vector<std::vector<Breakpoint>>& bps;
+    const std::vector<std::int32_t>& np;
+    const std::vector<PartialEval>& ev;
+    const std::vector<XEntry>& xa;
+    std::size_t count;
+};
+
+RowsOf rows_of(const Snapshot& s) {
+    return {s.parray, s.npoints, s.peval, s.xarray, static_cast<std::size_t>(std::max(s.partials, 0))};
+}
+RowsOf table_rows() { return {parray, npoints, peval, xarray, static_cast<std::size_t>(std::max(partials, 0))}; }
+
+bool same_row(const RowsOf& a, std::size_t i, const RowsOf& b, std::size_t j) {
+    return entry(a.np, i) == entry(b.np, j) && same(entry(a.ev, i), entry(b.ev, j)) &&
+           same(entry(a.xa, i), entry(b.xa, j)) && same(a.bps[i], b.bps[j]);
+}
+
+// The same row but perhaps for its selection flags (breakpoint and partial flags).
+bool same_row_but_flags(const Row& r, const RowsOf& b, std::size_t j) {
+    PartialEval e = entry(b.ev, j);
+    e.selected = r.eval.selected;
+    if (r.npoints != entry(b.np, j) || !same(r.eval, e) || !same(r.x, entry(b.xa, j))) return false;
+    const auto& q = b.bps[j];
+    if (r.bps.size() != q.size()) return false;
+    for (std::size_t k = 0; k < q.size(); ++k) {
+        Breakpoint p = q[k];
+        p.selected = r.bps[k].selected;
+        if (!same(r.bps[k], p)) return false;
+    }
+    return true;
+}
+
+// Whether the hunks (holding the rows of before) change more than selection flags of the table as it is now.
+bool changes_analysis(const std::vector<Hunk>& hunks, const Ranges& before) {
+    if (!same_ranges(before, ranges)) return true;
+    RowsOf now = table_rows();
+    for (const Hunk& h : hunks) {
+        if (static_cast<std::size_t>(h.count) != h.rows.size()) return true;
+        for (std::size_t k = 0; k < h.rows.size(); ++k)
+            if (!same_row_but_flags(h.rows[k], now, static_cast<std::size_t>(h.at) + k)) return true;
+    }
+    return false;
+}
+
+std::uint64_t row_hash(const RowsOf& a, std::size_t i) {
+    Hasher h;
+    h.add(entry(a.np, i));
+    h.add(entry(a.ev, i));
+    h.add(entry(a.xa, i));
+    for (const Breakpoint& b : a.bps[i]) h.add(b);
+    return h.h;
+}
+
+template <class T>
+Tail<T> tail_of(const std::vector<T>& v, std::size_t from) {
+    Tail<T> t;
+    t.size = v.size();
+    for (std::size_t i = from; i < v.size(); ++i)
+        if (!same(v[i], T{})) t.set.emplace_back(i - from, v[i]);
+    return t;
+}
+
+Tails tails_of(const RowsOf& r) { return {tail_of(r.np, r.count), tail_of(r.ev, r.count), tail_of(r.xa, r.count)}; }
+
+template <class T>
+bool same(const Tail<T>& a, const Tail<T>& b) {
+    if (a.size != b.size || a.set.size() != b.set.size()) return false;
+    for (std::size_t i = 0; i < a.set.size(); ++i)
+        if (a.set[i].first != b.set[i].first || !same(a.set[i].second, b.set[i].second)) return false;
+    return true;
+}
+
+bool same(const Tails& a, const Tails& b) {
+    return same(a.npoints, b.npoints) && same(a.peval, b.peval) && same(a.xarray, b.xarray);
+}
+
+// Appends the tail to a side array that holds the rows: blanks up to its length, then its entries.
+template <class T>
+void append_tail(std::vector<T>& v, const Tail<T>& t) {
+    const std::size_t from = v.size();
+    v.resize(std::max(t.size, from));
+    for (const auto& [offset, value] : t.set)
+        if (from + offset < v.size()) v[from + offset] = value;
+}
+
+
+Row take_row(Snapshot& s, std::size_t i) {
+    return Row{std::move(s.parray[i]), entry(s.npoints, i), entry(s.peval, i), entry(s.xarray, i)};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Diffs: which rows of the snapshot the table no longer holds as they were.
+
+// Same partial count: row i against row i; each run of differing rows becomes one hunk.
+std::vector<Hunk> positional_hunks(Snapshot& s) {
+    std::vector<Hunk> hunks;
+    RowsOf a = rows_of(s), b = table_rows();
+    for (std::size_t i = 0; i < a.count; ++i) {
+        if (same_row(a, i, b, i)) continue;
+        if (hunks.empty() || static_cast<std::size_t>(hunks.back().at + hunks.back().count) != i)
+            hunks.push_back(Hunk{static_cast<std::int32_t>(i), 0, {}});
+        hunks.back().count += 1;
+        hunks.back().rows.push_back(take_row(s, i));
+    }
+    return hunks;
+}
+
+// Different counts: rows of the table are matched in order to equal rows of the snapshot (found by their hash,
+// the nearest one not before the last match), so that removals, insertions and moves keep only the rows that
+// left or arrived. Every stretch between matches becomes one hunk.
+std::vector<Hunk> aligned_hunks(Snapshot& s) {
+    RowsOf a = rows_of(s), b = table_rows();
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> by_hash;
+    by_hash.reserve(a.count);
+    for (std::size_t i = 0; i < a.count; ++i) by_hash[row_hash(a, i)].push_back(static_cast<std::uint32_t>(i));
+    std::unordered_map<std::uint64_t, std::size_t> cursor;
+    std::vector<std::pair<std::size_t, std::size_t>> matches;  // (snapshot row, table row), both ascending
+    std::size_t next_old = 0;
+    for (std::size_t j = 0; j < b.count; ++j) {
+        std::uint64_t hash = row_hash(b, j);
+        auto it = by_hash.find(hash);
+        if (it == by_hash.end()) continue;
+        std::size_t& c = cursor[hash];
+        const auto& list = it->second;
+        while (c < list.size() && list[c] < next_old) ++c;
+        // A few equal-hash candidates at most, so that many identical partials cannot make this quadratic.
+        for (std::size_t k = c; k < list.size() && k < c + 4; ++k) {
+            if (!same_row(a, list[k], b, j)) continue;
+            matches.emplace_back(list[k], j);
+            next_old = list[k] + 1;
+            c = k + 1;
+            break;
+        }
+    }
+    matches.emplace_back(a.count, b.count);
+    std::vector<Hunk> hunks;
+    std::size_t old_from = 0, new_from = 0;
+    for (auto [i, j] : matches) {
+        if (i > old_from || j > new_from) {
+            Hunk h{static_cast<std::int32_t>(new_from), static_cast<std::int32_t>(j - new_from), {}};
+            h.rows.reserve(i - old_from);
+            for (std::size_t r = old_from; r < i; ++r) h.rows.push_back(take_row(s, r));
+            hunks.push_back(std::move(h));
+        }
+        old_from = i + 1;
+        new_from = j + 1;
+    }
+    return hunks;
+}
+
+}  // namespace
+
+Snapshot take_snapshot() { return Snapshot{parray, npoints, peval, xarray, current_globals(), partials}; }
+
+bool record_difference(Snapshot& s, Step& step) {
+    step.hunks = s.partials == partials ? positional_hunks(s) : aligned_hunks(s);
+    Tails old_tails = tails_of(rows_of(s));
+    if (!same(old_tails, tails_of(table_rows()))) {
+        step.has_tails = true;
+        step.tails = std::move(old_tails);
+    }
+    step.globals = s.globals;
+    if (step.hunks.empty() && !step.has_tails && same(step.globals, current_globals())) return false;
+    step.change = changes_analysis(step.hunks, step.globals.ranges) ? StepChange::analysis : StepChange::selection_only;
+    return true;
+}
+
+bool apply(Step& step) {
+    const std::size_t count = static_cast<std::size_t>(std::max(partials, 0));
+    std::size_t end = 0, grown = count;
+    for (const Hunk& h : step.hunks) {
+        if (h.at < 0 || h.count < 0 || static_cast<std::size_t>(h.at) < end ||
+            static_cast<std::size_t>(h.at) + static_cast<std::size_t>(h.count) > count)
+            return false;
+        end = static_cast<std::size_t>(h.at + h.count);
+        grown = grown - static_cast<std::size_t>(h.count) + h.rows.size();
+    }
+    std::vector<std::vector<Breakpoint>> bps;
+    std::vector<std::int32_t> np;
+    std::vector<PartialEval> ev;
+    std::vector<XEntry> xa;
+    Tails tails = step.has_tails ? std::move(step.tails) : tails_of(table_rows());
+    if (step.has_tails) step.tails = tails_of(table_rows());
+    bps.reserve(grown);
+    np.reserve(std::max(grown, tails.npoints.size));
+    ev.reserve(std::max(grown, tails.peval.size));
+    xa.reserve(std::max(grown, tails.xarray.size));
+    auto keep = [&](std::size_t i) {
+        bps.push_back(std::move(parray[i]));
+        np.push_back(entry(npoints, i));
+        ev.push_back(entry(peval, i));
+        xa.push_back(entry(xarray, i));
+    };
+    std::size_t from = 0;
+    for (Hunk& h : step.hunks) {
+        const std::size_t at = static_cast<std::size_t>(h.at), n = static_cast<std::size_t>(h.count);
+        for (; from < at; ++from) keep(from);
+        std::vector<Row> replaced;
+        replaced.reserve(n);
+        for (std::size_t i = at; i < at + n; ++i)
+            replaced.push_back(Row{std::move(parray[i]), entry(npoints, i), entry(peval, i), entry(xarray, i)});
+        h.at = static_cast<std::int32_t>(bps.size());
+        h.count = static_cast<std::int32_t>(h.rows.size());
+        for (Row& r : h.rows) {
+            bps.push_back(std::move(r.bps));
+            np.push_back(r.npoints);
+            ev.push_back(r.eval);
+            xa.push_back(r.x);
+        }
+        h.rows = std::move(replaced);
+        from = at + n;
+    }
+    for (; from < count; ++from) keep(from);
+    append_tail(np, tails.npoints);
+    append_tail(ev, tails.peval);
+    append_tail(xa, tails.xarray);
+    parray = std::move(bps);
+    npoints = std::move(np);
+    peval = std::move(ev);
+    xarray = std::move(xa);
+    partials = static_cast<std::int32_t>(grown);
+    swap_globals(step.globals);
+    // Only the candidate lists may still be short; they only ever grow, as the audio threads read them.
+    grow_side_arrays();
+    return true;
+}
+
+std::size_t step_bytes(const Step& s) {
+    std::size_t n = sizeof(Step) + s.name.capacity() + s.hunks.capacity() * sizeof(Hunk);
+    for (const Hunk& h : s.hunks) {
+        n += h.rows.capacity() * sizeof(Row);
+        for (const Row& r : h.rows) n += row_bytes(r) - sizeof(Row);
+    }
+    n += tail_bytes(s.tails.npoints) + tail_bytes(s.tails.peval) + tail_bytes(s.tails.xarray);
+    return n;
+}
+
+std::uint64_t table_fingerprint() {
+    Hasher h;
+    RowsOf t = table_rows();
+    h.add(static_cast<std::int32_t>(t.count));
+    for (std::size_t i = 0; i < t.count; ++i) h.word(static_cast<std::uint32_t>(row_hash(t, i) >> 17));
+    Tails tails = tails_of(t);
+    h.add(static_cast<std::int32_t>(tails.npoints.size)), h.add(static_cast<std::int32_t>(tails.peval.size));
+    h.add(static_cast<std::int32_t>(tails.xarray.size));
+    for (const auto& [i, v] : tails.npoints.set) h.add(static_cast<std::int32_t>(i)), h.add(v);
+    for (const auto& [i, e] : tails.peval.set) h.add(static_cast<std::int32_t>(i)), h.add(e);
+    for (const auto& [i, x] : tails.xarray.set) h.add(static_cast<std::int32_t>(i)), h.add(x);
+    const Globals g = current_globals();
+    for (float v : {g.ranges.sndstart, g.ranges.sndlen, g.ranges.minfreq, g.ranges.maxfreq, g.ranges.fspan,
+                    g.ranges.logmaxfreq, g.ranges.maxamp, g.ranges.minamp, g.ranges.meant})
+        h.f(v);
+    for (std::int32_t v : {std::int32_t{g.sel.selected}, std::int32_t{g.sel.sweepSelect}, g.sel.directSelect,
+                           std::int32_t{g.sel.found}, g.sel.numfound, g.cands})
+        h.add(v);
+    for (std::int32_t v : g.sel.foundSubscriptions) h.add(v);
+    return h.h;
+}
+
+}  // namespace undo
+
+std::size_t table_bytes() {
+    std::size_t n = parray.size() * sizeof(std::vector<Breakpoint>) + npoints.size() * sizeof(std::int32_t) +
+                    peval.size() * sizeof(PartialEval) + xarray.size() * sizeof(XEntry);
+    for (const auto& p : parray) n += p.size() * sizeof(Breakpoint);
+    return n;
+}

@@ -1,0 +1,89 @@
+// One undo step: the rows of the table a command changed, found by comparing the table with a copy taken before
+// it, and the swap that puts a step back into the table. The undo history's parts; nothing else uses them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/selection_state.h"
+#include "core/table.h"
+#include "core/undo_history.h"
+
+namespace undo {
+
+// One partial with its side-array entries.
+struct Row {
+    std::vector<Breakpoint> bps;
+    std::int32_t npoints = 0;
+    PartialEval eval;
+    XEntry x;
+};
+
+// The side-array entries beyond the last partial (spare entries, and blank ones left by removals): each array's
+// length and its entries that are not blank, by their offset from the last partial, so that the many blank
+// spares cost nothing.
+template <class T>
+struct Tail {
+    std::size_t size = 0;
+    std::vector<std::pair<std::size_t, T>> set;
+};
+struct Tails {
+    Tail<std::int32_t> npoints;
+    Tail<PartialEval> peval;
+    Tail<XEntry> xarray;
+};
+
+// Ranges and selection state; floorAmp and `selecting` are not part of what a step restores.
+struct Globals {
+    Ranges ranges;
+    SelectionState sel;
+    std::int32_t cands = 0;
+};
+
+// Replaces `count` rows of the table at `at` with `rows` (undo or redo of one change).
+struct Hunk {
+    std::int32_t at = 0;
+    std::int32_t count = 0;
+    std::vector<Row> rows;
+};
+
+struct Step {
+    std::string name;
+    StepChange change = StepChange::none;
+    std::vector<Hunk> hunks;  // ascending, not overlapping
+    bool has_tails = false;   // the tails below replace the table's
+    Tails tails;
+    Globals globals;
+    std::size_t bytes = 0;
+};
+
+// The table as it was when the step began.
+struct Snapshot {
+    std::vector<std::vector<Breakpoint>> parray;
+    std::vector<std::int32_t> npoints;
+    std::vector<PartialEval> peval;
+    std::vector<XEntry> xarray;
+    Globals globals;
+    std::int32_t partials = 0;
+};
+
+// A copy of the table, its side arrays and the global state (throws std::bad_alloc when memory runs out).
+Snapshot take_snapshot();
+// Fills step with what the table no longer holds as `before` held it, moving those rows out of `before`; sets
+// step.change. Returns false (step empty) when the table, its side arrays and the state are as they were.
+// Throws std::bad_alloc when memory runs out, the table untouched.
+bool record_difference(Snapshot& before, Step& step);
+// Puts the step into the table and leaves in it what it replaced, so that it can go the other way. Returns false
+// (table untouched) when the step does not fit the table, which happens only if the table changed outside every
+// recorded command.
+bool apply(Step& step);
+// Bytes the step holds.
+std::size_t step_bytes(const Step& s);
+// A fingerprint of everything a step restores: the too-large path tells with it whether a command changed the
+// table without copying it.
+std::uint64_t table_fingerprint();
+
+}  // namespace undo

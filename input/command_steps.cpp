@@ -1,0 +1,62 @@
+// Recording undo steps around commands and gestures, and the undo and redo commands.
+#include "input/command_steps.h"
+
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "core/console.h"
+#include "core/document_state.h"
+
+void after_table_change(StepChange change) {
+    // Selecting changes nothing a save writes: only changes to the analysis leave it unsaved.
+    if (change == StepChange::analysis) note_table_changed();
+}
+
+StepScope::StepScope(std::string name) : own_(!step_open()) {
+    if (own_) begin_step(std::move(name));
+}
+
+StepScope::~StepScope() {
+    if (!own_) return;
+    try {
+        after_table_change(end_step());
+    } catch (const std::bad_alloc&) {
+        // Keeping the step needed memory there was none of: the change stands, unrecorded.
+        note_table_changed();
+    }
+}
+
+void begin_gesture_step(const char* name) {
+    if (step_open()) end_gesture_step();
+    begin_step(name);
+}
+
+void end_gesture_step() {
+    if (step_open()) after_table_change(end_step());
+}
+
+namespace {
+
+bool take_step(std::optional<StepTaken> (*take)(), const char* done, const char* nothing) {
+    // Undo inside a gesture takes back what the gesture did so far; the rest of it is a step of its own.
+    std::string gesture;
+    if (step_open()) {
+        gesture = open_step_name();
+        end_gesture_step();
+    }
+    std::optional<StepTaken> step = take();
+    if (step) {
+        con.printf("%s: %s\n", done, step->name.c_str());
+        after_table_change(step->change);
+    } else {
+        con.line(nothing);
+    }
+    if (!gesture.empty()) begin_step(gesture);
+    return step.has_value();
+}
+
+}  // namespace
+
+bool undo_command() { return take_step(undo_step, "Undo", "Nothing to undo"); }
+bool redo_command() { return take_step(redo_step, "Redo", "Nothing to redo"); }
