@@ -178,19 +178,10 @@ bool audible(const KeyEvent& e) {
 }
 
 constexpr KeyBinding kPlaybackKeys[] = {
-<<<<<<< HEAD
-    {'\r', kAnyMods, audible<enter_key>},      {' ', kAltMod, audible<play_selected>},
-    {' ', kShiftMod, audible<play_all>},       {' ', kAnyMods, audible<pause_resume>},
-    {'G', kAnyMods, gain_up},                  {'g', kAltMod, gain_reset},
-    {'g', kAnyMods, gain_down},                {':', kAnyMods, toggle_loop},
-    {'d', kAnyMods, toggle_random_heads},      {'M', kAnyMods, toggle_midi},
-    {'m', kAnyMods, toggle_midi},              {'w', kAnyMods, toggle_wheel_selection},
-    {'Z', kAnyMods, audible<zone_loop_play>},  {'z', kAnyMods, audible<zone_play>},
-=======
-    {'\r', kAnyMods, enter_key, kNoStep},
-    {' ', kAltMod, play_selected, kNoStep},
-    {' ', kShiftMod, play_all, kNoStep},
-    {' ', kAnyMods, pause_resume, kNoStep},
+    {'', kAnyMods, audible<enter_key>, kNoStep},
+    {' ', kAltMod, audible<play_selected>, kNoStep},
+    {' ', kShiftMod, audible<play_all>, kNoStep},
+    {' ', kAnyMods, audible<pause_resume>, kNoStep},
     {'G', kAnyMods, gain_up, kNoStep},
     {'g', kAltMod, gain_reset, kNoStep},
     {'g', kAnyMods, gain_down, kNoStep},
@@ -199,9 +190,8 @@ constexpr KeyBinding kPlaybackKeys[] = {
     {'M', kAnyMods, toggle_midi, "MIDI"},
     {'m', kAnyMods, toggle_midi, "MIDI"},
     {'w', kAnyMods, toggle_wheel_selection, kNoStep},
-    {'Z', kAnyMods, zone_loop_play, kNoStep},
-    {'z', kAnyMods, zone_play, kNoStep},
->>>>>>> main
+    {'Z', kAnyMods, audible<zone_loop_play>, kNoStep},
+    {'z', kAnyMods, audible<zone_play>, kNoStep},
 };
 
 }  // namespace

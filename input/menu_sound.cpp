@@ -108,19 +108,11 @@ bool audible(const MenuContext& c) {
 }
 
 constexpr MenuBinding kSoundCommands[] = {
-<<<<<<< HEAD
-    {kMenuSynthAll, synth_all},
-    {kMenuSynthSelected, synth_selected},
-    {kMenuPlayAll, audible<play_all>},
-    {kMenuPlaySelected, audible<play_selected>},
-    {kMenuPlayZone, audible<play_zone>},
-=======
     {kMenuSynthAll, synth_all, kNoStep},
     {kMenuSynthSelected, synth_selected, kNoStep},
-    {kMenuPlayAll, play_all, kNoStep},
-    {kMenuPlaySelected, play_selected, kNoStep},
-    {kMenuPlayZone, play_zone, kNoStep},
->>>>>>> main
+    {kMenuPlayAll, audible<play_all>, kNoStep},
+    {kMenuPlaySelected, audible<play_selected>, kNoStep},
+    {kMenuPlayZone, audible<play_zone>, kNoStep},
 };
 
 }  // namespace
