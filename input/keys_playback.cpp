@@ -178,7 +178,7 @@ bool audible(const KeyEvent& e) {
 }
 
 constexpr KeyBinding kPlaybackKeys[] = {
-    {'', kAnyMods, audible<enter_key>, kNoStep},
+    {'\r', kAnyMods, audible<enter_key>, kNoStep},
     {' ', kAltMod, audible<play_selected>, kNoStep},
     {' ', kShiftMod, audible<play_all>, kNoStep},
     {' ', kAnyMods, audible<pause_resume>, kNoStep},
