@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -58,6 +59,7 @@ struct Source {
 };
 
 std::vector<std::unique_ptr<Source>> gSources;
+std::mutex gSourcesLock;  // the list's changes, against a close at a signal
 std::jthread gMidiThread;  // joins before the sources go, also when the program ends without disposeNFMIDI
 
 void on_message(double, std::vector<unsigned char>* message, void* user) {
@@ -116,21 +118,27 @@ void open_sources(RtMidi::Api api, Sources& into) {
 // The services are asked with the set-up time limit: sources found in time are used; a server that does not
 // answer leaves MIDI off, and what it may still open later is left to it.
 void createNFMIDI() {
-    gSources.clear();
+    {
+        std::lock_guard<std::mutex> lock(gSourcesLock);
+        gSources.clear();
+    }
     auto found = std::make_shared<Sources>();
     const std::string wanted = midi_choice();
     const bool ask_jack = (wanted.empty() || wanted == "jack") && !jack_did_not_answer();
     const bool ask_alsa = wanted.empty() || wanted == "alsa";
-    if (run_bounded(
-            [found, ask_jack, ask_alsa] {
-                if (ask_jack && jack_server_running()) open_sources(RtMidi::UNIX_JACK, *found);
-                if (ask_alsa && alsa_sequencer_present()) open_sources(RtMidi::LINUX_ALSA, *found);
-            },
-            server_call_limit()))
+    const bool in_time = run_bounded(
+        [found, ask_jack, ask_alsa] {
+            if (ask_jack && jack_server_running()) open_sources(RtMidi::UNIX_JACK, *found);
+            if (ask_alsa && alsa_sequencer_present()) open_sources(RtMidi::LINUX_ALSA, *found);
+        },
+        server_call_limit());
+    if (in_time) {
+        std::lock_guard<std::mutex> lock(gSourcesLock);
         gSources = std::move(*found);
-    else
+    } else {
         con.printf("can't open MIDI input: the MIDI server did not answer within %s; MIDI is off\n",
                    limit_text().c_str());
+    }
     con.printf("MIDI Sources: %ld\n", static_cast<long>(gSources.size()));
     gMidiThread = std::jthread(midi_thread);
     omni = 1;
@@ -141,7 +149,9 @@ void disposeNFMIDI() {
         gMidiThread.request_stop();
         gMidiThread.join();
     }
+    std::lock_guard<std::mutex> lock(gSourcesLock);
     for (auto& s : gSources) {
+        if (!s->in) continue;
         try {
             s->in->cancelCallback();
             s->in->closePort();
@@ -149,4 +159,23 @@ void disposeNFMIDI() {
         }
     }
     gSources.clear();
+}
+
+void close_midi_for_exit() {
+    std::lock_guard<std::mutex> lock(gSourcesLock);
+    for (auto& s : gSources) {
+        // Destroying the input closes its client on the server; the MIDI thread reads only the queue.
+        std::shared_ptr<RtMidiIn> in(std::move(s->in));
+        if (!in) continue;
+        run_bounded(
+            [in]() mutable {
+                try {
+                    in->cancelCallback();
+                    in->closePort();
+                } catch (const RtMidiError&) {
+                }
+                in.reset();
+            },
+            server_call_limit());
+    }
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,8 +27,8 @@ struct OutputUnit {
     void* context = nullptr;
     double rate = 0;                      // Hz, from set_mono_float_format
     unsigned channels = 1;                // of the stream: 2 carry the same samples on a stereo output
-    bool open = false;                    // the stream is open and running (it renders silence while gated)
-    bool abandoned = false;               // a server call never returned: the unit is left to that call
+    std::atomic<bool> open{false};        // the stream is open and running (it renders silence while gated)
+    std::atomic<bool> abandoned{false};   // a server call never returned: the unit is left to that call
     std::atomic<bool> gate{false};        // the callback is called while set; cleared by a stop
     std::atomic<std::uint32_t> frames{0}; // frame count of the latest callback
     std::array<float, 4096> mono{};       // one block of the callback's samples, before they go to two channels
@@ -47,6 +48,7 @@ std::string gSearchReport;  // what the search tried and why each system gave no
 unsigned gDeviceRate = 0;   // its rate (Hz), read once: it does not change during the run
 // Owns every unit until it is disposed; a server call that never returned shares the unit it works on.
 std::vector<std::shared_ptr<OutputUnit>> gUnits;
+std::mutex gUnitsLock;  // the list, between the window thread and a close at a signal
 
 // A busy server can miss one call (JACK answers each query from a short-lived client of its own), so calls are
 // made a few times before they count as failed.
@@ -274,6 +276,7 @@ UnitStatus new_output_unit(OutputUnit*& unit, const char* name) {
         }
     }
     unit = u.get();
+    std::lock_guard<std::mutex> lock(gUnitsLock);
     gUnits.push_back(std::move(u));
     return {};
 }
@@ -304,6 +307,7 @@ UnitStatus set_mono_float_format(OutputUnit& unit, double rate) {
 namespace {
 
 std::shared_ptr<OutputUnit> shared_unit(const OutputUnit& unit) {
+    std::lock_guard<std::mutex> lock(gUnitsLock);
     for (auto& p : gUnits)
         if (p.get() == &unit) return p;
     return nullptr;
@@ -366,10 +370,13 @@ UnitStatus stop_unit(OutputUnit& unit) {
 
 bool unit_running(const OutputUnit& unit) { return unit.gate.load(std::memory_order_acquire); }
 
-void uninitialize_unit(OutputUnit& unit) {
+namespace {
+
+// Stops and closes the unit's stream within the set-up limit; a server that does not answer keeps the unit.
+void close_stream(const std::shared_ptr<OutputUnit>& keep) {
+    OutputUnit& unit = *keep;
     unit.gate = false;
-    if (unit.backend == UnitBackend::system && unit.open && !unit.abandoned) {
-        std::shared_ptr<OutputUnit> keep = shared_unit(unit);
+    if (unit.backend == UnitBackend::system && unit.open.exchange(false) && !unit.abandoned) {
         const bool in_time = run_bounded(
             [keep] {
                 try {
@@ -381,13 +388,29 @@ void uninitialize_unit(OutputUnit& unit) {
             server_call_limit());
         if (!in_time) unit.abandoned = true;
     }
+}
+
+}  // namespace
+
+void uninitialize_unit(OutputUnit& unit) {
+    if (auto keep = shared_unit(unit)) close_stream(keep);
     unit.open = false;
+}
+
+void close_streams_for_exit() {
+    std::vector<std::shared_ptr<OutputUnit>> units;
+    {
+        std::lock_guard<std::mutex> lock(gUnitsLock);
+        units = gUnits;
+    }
+    for (auto& u : units) close_stream(u);
 }
 
 void dispose_unit(OutputUnit*& unit) {
     if (!unit) return;
     OutputUnit* u = unit;
     uninitialize_unit(*u);
+    std::lock_guard<std::mutex> lock(gUnitsLock);
     std::erase_if(gUnits, [u](const std::shared_ptr<OutputUnit>& p) { return p.get() == u; });
     unit = nullptr;
 }

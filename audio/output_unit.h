@@ -63,6 +63,10 @@ bool unit_running(const OutputUnit& unit);
 void uninitialize_unit(OutputUnit& unit);
 void dispose_unit(OutputUnit*& unit);
 
+// At the end of the program by a signal: closes every open stream (each within the set-up limit) without freeing
+// anything the other threads may still hold.
+void close_streams_for_exit();
+
 // Pull backend: runs the callback of a started unit over `out` (one call, out.size() frames) and returns true;
 // a stopped unit leaves `out` untouched and returns false.
 bool pull_unit(OutputUnit& unit, std::span<float> out);

@@ -195,6 +195,9 @@ static void run_and_wait(const std::string& path) {
     if (pid == 0) {
         sigaction(SIGINT, &old_int, nullptr);
         sigaction(SIGQUIT, &old_quit, nullptr);
+        sigset_t none;  // the program keeps its ending signals for one thread of its own; the shell gets them all
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

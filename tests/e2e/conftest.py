@@ -4,6 +4,7 @@ import glob
 import os
 import uuid
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -62,7 +63,7 @@ class JackServer:
         name = f"lumentrove-{os.getpid()}-{uuid.uuid4().hex[:8]}"
         self.env = {"JACK_DEFAULT_SERVER": name, "JACK_NO_START_SERVER": "1"}
         env = dict(os.environ, **self.env)
-        self.proc = subprocess.Popen(["jackd", "--no-realtime", "-t", "5000", "-n", name, "-d", "dummy",
+        self.proc = subprocess.Popen(["jackd", "--no-realtime", "-n", name, "-d", "dummy",
                                       "-r", "44100", "-p", "512"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         try:
@@ -155,7 +156,16 @@ def _spawner(program, name, display, workdir, jack):
         return child
 
     yield start
+    # A program ended by a signal closes its sound streams first; killed at once, it would leave the JACK server
+    # waiting for its clients.
     for c in children:
+        if c.isalive():
+            c.kill(signal.SIGTERM)
+    for c in children:
+        try:
+            c.expect(pexpect.EOF, timeout=30)
+        except (pexpect.TIMEOUT, pexpect.EOF, OSError):
+            pass
         if c.isalive():
             c.terminate(force=True)
 
