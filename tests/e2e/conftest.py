@@ -158,13 +158,13 @@ def _spawner(program, name, display, workdir, jack):
     yield start
     # A program ended by a signal closes its sound streams first; killed at once, it would leave the JACK server
     # waiting for its clients.
-    for c in children:
-        if c.isalive():
-            c.kill(signal.SIGTERM)
-    for c in children:
+    running = [c for c in children if not c.closed and c.isalive()]
+    for c in running:
+        c.kill(signal.SIGTERM)
+    for c in running:
         try:
             c.expect(pexpect.EOF, timeout=30)
-        except (pexpect.TIMEOUT, pexpect.EOF, OSError):
+        except (pexpect.TIMEOUT, pexpect.EOF, OSError, ValueError):
             pass
         if c.isalive():
             c.terminate(force=True)
