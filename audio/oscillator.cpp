@@ -13,14 +13,10 @@ namespace {
 
 constexpr float kPiF = 3.1415927f;
 constexpr float kInvPiF = 0.31830988f;
-constexpr float kFourPiF = 12.566371f;
 constexpr float kTwoPiF = 6.2831855f;
 
 // The phase step per Hz, 2 pi / R rounded to float.
 float phase_step(double rate) { return static_cast<float>(kTwoPi / rate); }
-
-// Keeps the phase between 2 pi and 4 pi once it has passed 4 pi; the subtraction is done in double precision.
-inline float wrap_phase(float x) { return x > kFourPiF ? static_cast<float>(static_cast<double>(x) - kTwoPi) : x; }
 
 }  // namespace
 
@@ -142,58 +138,63 @@ struct LaneBank {
     float a[kLanes] = {};      // linear amplitude
     float fstep[kLanes] = {};
     float astep[kLanes] = {};
-    // The block, sample-major (index i * lanes + lane): phases, replaced by the samples, and amplitudes.
+    // The block's samples, sample-major (index i * lanes + lane).
     float xs[kBlock * kLanes];
-    float as[kBlock * kLanes];
 };
 
-// Advances the first `lanes` lanes (a multiple of kGroup) by n samples (n <= kBlock) and leaves the samples in
-// bank.xs. The recurrence runs first over the whole block, the sines after it, so that the sines of many
-// samples are in flight at once.
-template <bool kFma>
-__attribute__((always_inline)) inline void block_body(LaneBank& bank, int n, int lanes, float k) {
-    float x[kLanes], f[kLanes], a[kLanes], fs[kLanes], as[kLanes], low[kLanes];
-    for (int l = 0; l < lanes; ++l) {
+// Advances the first W lanes from sample i0 to i1 of the block (i1 <= kBlock) and leaves their samples in rows
+// i0 .. i1-1 of bank.xs. Each sample's phase,
+// onset ramp and sine are computed together, in registers: the sines of one sample overlap the recurrence of the
+// next, and the block is written once.
+template <bool kFma, bool kNear, int W>
+__attribute__((always_inline)) inline void block_body(LaneBank& bank, int i0, int i1, float k) {
+    float x[W], f[W], a[W], fs[W], as[W];
+    for (int l = 0; l < W; ++l) {
         x[l] = bank.x[l];
         f[l] = bank.f[l];
         a[l] = bank.a[l];
         fs[l] = bank.fstep[l];
         as[l] = bank.astep[l];
-        low[l] = kFourPiF;
     }
-    for (int i = 0; i < n; ++i) {
-        float* xs = bank.xs + i * lanes;
-        float* amp = bank.as + i * lanes;
-        for (int l = 0; l < lanes; ++l) {
+    for (int i = i0; i < i1; ++i) {
+        float* ys = bank.xs + i * W;
+        for (int l = 0; l < W; ++l) {
             a[l] += as[l];
             f[l] += fs[l];
-            float xl = wrap_phase(x[l] + f[l] * k);
+            float xl = kNear ? wrap_phase_near(x[l] + f[l] * k) : wrap_phase(x[l] + f[l] * k);
             x[l] = xl;
-            low[l] = xl < low[l] ? xl : low[l];
-            xs[l] = xl;
-            amp[l] = a[l];
+            // The onset ramp, x / pi at phases up to pi.
+            float amp = xl <= kPiF ? a[l] * (xl * kInvPiF) : a[l];
+            if constexpr (kFma)
+                ys[l] = fast_sinf_fma(xl) * amp;
+            else
+                ys[l] = fast_sinf(xl) * amp;
         }
     }
-    for (int l = 0; l < lanes; ++l) {
+    for (int l = 0; l < W; ++l) {
         bank.x[l] = x[l];
         bank.f[l] = f[l];
         bank.a[l] = a[l];
     }
-    // The onset ramp, x / pi at phases up to pi, folded into the amplitudes of the lanes whose block went that low.
-    for (int l = 0; l < lanes; ++l) {
-        if (low[l] > kPiF) continue;
-        for (int i = 0; i < n; ++i) {
-            float xl = bank.xs[i * lanes + l];
-            if (xl <= kPiF) bank.as[i * lanes + l] *= xl * kInvPiF;
-        }
+}
+
+// The block for the first `lanes` lanes (a multiple of kGroup up to kLanes), each width its own loop so that the
+// lanes' state stays in registers; `near` when every phase stays below kNearWrapLimit.
+template <bool kFma, bool kNear>
+__attribute__((always_inline)) inline void block_width(LaneBank& bank, int i0, int i1, int lanes, float k) {
+    switch (lanes) {
+    case 8: block_body<kFma, kNear, 8>(bank, i0, i1, k); break;
+    case 16: block_body<kFma, kNear, 16>(bank, i0, i1, k); break;
+    case 24: block_body<kFma, kNear, 24>(bank, i0, i1, k); break;
+    default: block_body<kFma, kNear, kLanes>(bank, i0, i1, k); break;
     }
-    const int m = n * lanes;
-    for (int j = 0; j < m; ++j) {
-        if constexpr (kFma)
-            bank.xs[j] = fast_sinf_fma(bank.xs[j]) * bank.as[j];
-        else
-            bank.xs[j] = fast_sinf(bank.xs[j]) * bank.as[j];
-    }
+}
+template <bool kFma>
+__attribute__((always_inline)) inline void block_any(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) {
+    if (near)
+        block_width<kFma, true>(bank, i0, i1, lanes, k);
+    else
+        block_width<kFma, false>(bank, i0, i1, lanes, k);
 }
 
 // Adds the block's samples of the first `active` lanes into the buffer at each lane's position. Eight lanes and
@@ -269,11 +270,23 @@ __attribute__((always_inline)) inline void scatter_body(const float* y, int n, i
 
 // Only the sine fuses multiply-adds: the recurrence is written without them and the file is built with
 // -ffp-contract=off, so its phases are the reference's on every processor.
-__attribute__((target("avx2,fma"))) void run_block_fma(LaneBank& bank, int n, int lanes, float k) {
-    block_body<true>(bank, n, lanes, k);
+__attribute__((target("avx2,fma"))) void run_block_fma(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) {
+    block_any<true>(bank, i0, i1, lanes, near, k);
 }
-void run_block_plain(LaneBank& bank, int n, int lanes, float k) { block_body<false>(bank, n, lanes, k); }
+void run_block_plain(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) { block_any<false>(bank, i0, i1, lanes, near, k); }
+#if defined(__clang__)
+#define LT_AVX512 "avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"
+#else
+#define LT_AVX512 "avx512f,avx512vl,avx512dq,avx512bw,avx2,fma,prefer-vector-width=512"
+#endif
+__attribute__((target(LT_AVX512))) void run_block_avx512(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) {
+    block_any<true>(bank, i0, i1, lanes, near, k);
+}
 __attribute__((target("avx2,fma"))) void scatter_avx2(const float* y, int n, int width, int active,
+                                                      const std::int64_t* pos, float* buf) {
+    scatter_body(y, n, width, active, pos, buf);
+}
+__attribute__((target(LT_AVX512))) void scatter_avx512(const float* y, int n, int width, int active,
                                                       const std::int64_t* pos, float* buf) {
     scatter_body(y, n, width, active, pos, buf);
 }
@@ -289,54 +302,86 @@ bool has_avx2_fma() {
     return has;
 }
 
-void run_block(LaneBank& bank, int n, int lanes, float k) {
-    if (has_avx2_fma())
-        run_block_fma(bank, n, lanes, k);
+bool has_avx512() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+    }();
+    return has;
+}
+
+void run_block(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) {
+    if (has_avx512())
+        run_block_avx512(bank, i0, i1, lanes, near, k);
+    else if (has_avx2_fma())
+        run_block_fma(bank, i0, i1, lanes, near, k);
     else
-        run_block_plain(bank, n, lanes, k);
+        run_block_plain(bank, i0, i1, lanes, near, k);
 }
 void scatter(const float* y, int n, int width, int active, const std::int64_t* pos, float* buf) {
-    if (has_avx2_fma())
+    if (has_avx512())
+        scatter_avx512(y, n, width, active, pos, buf);
+    else if (has_avx2_fma())
         scatter_avx2(y, n, width, active, pos, buf);
     else
         scatter_plain(y, n, width, active, pos, buf);
+}
+
+// Whether every phase of the first `width` lanes stays below kNearWrapLimit for the next m samples: each sample
+// adds at most the largest |f| k of the stretch, bounded with room for rounding (false for NaN).
+bool phases_stay_near(const LaneBank& bank, int width, std::int64_t m, float k) {
+    float top = 0;
+    for (int l = 0; l < width; ++l) {
+        float steps = static_cast<float>(m) * std::fabs(bank.fstep[l]);
+        float fmax = std::fabs(bank.f[l]) + steps + std::fabs(bank.fstep[l]);
+        float x = bank.x[l] + static_cast<float>(m) * fmax * k;
+        top = x > top || !(x == x) ? x : top;
+    }
+    return top < 0.5f * kNearWrapLimit;
 }
 
 struct Lane {
     SegmentCursor cur;
     std::int64_t pos = 0;  // buffer index of the next sample
     std::int64_t rem = 0;  // samples left in the current segment
+    bool pending = false;  // `seg` is the next segment, fetched but not yet started (it does not follow on)
+    OscSegment seg;
 };
 
 }  // namespace
 
-void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
+void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::span<const int> which,
                      bool selected_only, double rate, float* buf, std::int64_t limit) {
     const float k = phase_step(rate);
     ProgressCounter progress;  // oscillator-samples, for the render's progress line
     LaneBank bank;
     Lane lanes[kLanes];
     int active = 0;  // lanes 0 .. active-1 hold a partial
-    int next_partial = first;
+    std::size_t next = 0;  // the next of `which` to start
 
-    auto start_segment = [&](int l) {
-        OscSegment seg;
-        if (!lanes[l].cur.next(seg)) return false;
+    auto load_segment = [&](int l, const OscSegment& seg) {
         if (seg.start_run) bank.x[l] = seg.phase;
         bank.a[l] = seg.a;
         bank.f[l] = seg.f;
         bank.astep[l] = seg.astep;
         bank.fstep[l] = seg.fstep;
-        lanes[l].pos = seg.s;
         lanes[l].rem = seg.e - seg.s;
+    };
+    auto start_segment = [&](int l) {
+        Lane& ln = lanes[l];
+        if (!ln.pending && !ln.cur.next(ln.seg)) return false;
+        ln.pending = false;
+        load_segment(l, ln.seg);
+        ln.pos = ln.seg.s;
         return true;
     };
     // Gives lane l the next partial that has samples; false when none is left.
     auto start_partial = [&](int l) {
-        while (next_partial < count) {
-            const auto& bps = table[static_cast<std::size_t>(next_partial)];
-            next_partial += stride;
+        while (next < which.size()) {
+            const auto& bps = table[static_cast<std::size_t>(which[next++])];
             lanes[l].cur = SegmentCursor(bps, selected_only, rate, limit);
+            lanes[l].pending = false;
             if (start_segment(l)) return true;
         }
         return false;
@@ -357,22 +402,48 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, int coun
 
     while (active < kLanes && start_partial(active)) ++active;
     while (active > 0) {
-        std::int64_t n = kBlock;
-        for (int l = 0; l < active; ++l) n = std::min(n, lanes[l].rem);
+        // A block runs until some lane's partial ends or jumps (a new run, a gap); within it, a lane whose segment
+        // ends goes straight on with the next one, which starts where it ended.
         const int width = (active + kGroup - 1) / kGroup * kGroup;
-        run_block(bank, static_cast<int>(n), width, k);
-        progress.add(static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(active));
+        int done = 0;
+        bool jump = false;
+        while (done < kBlock && !jump) {
+            std::int64_t m = kBlock - done;
+            for (int l = 0; l < active; ++l) m = std::min(m, lanes[l].rem);
+            run_block(bank, done, done + static_cast<int>(m), width, phases_stay_near(bank, width, m, k), k);
+            done += static_cast<int>(m);
+            for (int l = 0; l < active; ++l) {
+                Lane& ln = lanes[l];
+                ln.rem -= m;
+                if (ln.rem > 0 || ln.pending) continue;
+                if (!ln.cur.next(ln.seg)) {
+                    jump = true;
+                } else if (ln.seg.s != ln.pos + done) {
+                    ln.pending = true;
+                    jump = true;
+                } else {
+                    load_segment(l, ln.seg);
+                }
+            }
+        }
+        progress.add(static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(active));
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
-        scatter(bank.xs, static_cast<int>(n), width, active, pos, buf);
+        scatter(bank.xs, done, width, active, pos, buf);
         bool finished[kLanes] = {};
         for (int l = 0; l < active; ++l) {
             Lane& ln = lanes[l];
-            ln.pos += n;
-            ln.rem -= n;
+            ln.pos += done;
             if (ln.rem == 0 && !start_segment(l)) finished[l] = !start_partial(l);
         }
         for (int l = active - 1; l >= 0; --l)
             if (finished[l]) retire_lane(l);
     }
+}
+
+void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
+                     bool selected_only, double rate, float* buf, std::int64_t limit) {
+    std::vector<int> which;
+    for (int p = first; p < count; p += stride) which.push_back(p);
+    render_partials(table, which, selected_only, rate, buf, limit);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/table.h"
@@ -19,6 +20,21 @@ struct OscSegment {
     bool start_run = false;  // the phase starts afresh at `phase` (a partial's or a selected run's start)
     float phase = 0;         // radians
 };
+
+// Keeps the phase between 2 pi and 4 pi once it has passed 4 pi; the subtraction is done in double precision.
+inline float wrap_phase(float x) {
+    constexpr float kFourPiF = 12.566371f;
+    return x > kFourPiF ? static_cast<float>(static_cast<double>(x) - kTwoPi) : x;
+}
+// The same in single precision for phases below kNearWrapLimit, where it equals wrap_phase bit for bit: 2 pi is
+// split into a short part, whose subtraction is exact, and the rest, so that the result is rounded once.
+constexpr float kNearWrapLimit = 4.0e5f;
+inline float wrap_phase_near(float x) {
+    constexpr float kFourPiF = 12.566371f;
+    constexpr float kTwoPiHigh = 6.28125f;
+    constexpr float kTwoPiLow = static_cast<float>(kTwoPi - 6.28125);
+    return x > kFourPiF ? (x - kTwoPiHigh) - kTwoPiLow : x;
+}
 
 // trunc(v) as a sample index, clamped far inside the 64-bit range; NaN gives 0.
 std::int64_t sample_index(double v);
@@ -52,8 +68,11 @@ private:
     std::int64_t end_ = 0;  // no sample at or after this index
 };
 
-// Adds partials first, first + stride, ... below `count` of `table` into buf[0 .. limit), evaluating several
-// partials at once and their sines with fast_sinf. A partial of fewer than two breakpoints adds nothing.
+// Adds the partials `which` of `table` (in that order) into buf[0 .. limit), evaluating several partials at once
+// and their sines with fast_sinf. A partial of fewer than two breakpoints adds nothing.
+void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::span<const int> which,
+                     bool selected_only, double rate, float* buf, std::int64_t limit);
+// The same for partials first, first + stride, ... below `count`.
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
                      bool selected_only, double rate, float* buf, std::int64_t limit);
 // The same, one partial and one sample at a time with sinf: the reference the fast path is measured against.

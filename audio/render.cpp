@@ -1,4 +1,4 @@
-// The threaded renderers: partials dealt out by stride to one worker per processor, each into its own buffer,
+// The threaded renderers: partials dealt out by their cost to one worker per processor, each into its own buffer,
 // then mixed in thread order, normalised to a peak of 0.7 and played or written.
 #include "audio/render.h"
 
@@ -16,6 +16,7 @@
 #include "audio/audio_state.h"
 #include "audio/oscillator.h"
 #include "audio/render_buffer.h"
+#include "audio/render_deal.h"
 #include "core/console.h"
 #include "core/progress.h"
 #include "core/settings.h"
@@ -31,6 +32,7 @@ struct RenderJob {
     std::int64_t limit = 0;               // samples per buffer; no sample at or after it is written
     std::vector<std::unique_ptr<float[]>> fBuffW;  // one buffer of `limit` floats per share, zeroed by its renderer
     std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
+    std::vector<std::vector<int>> shares;  // the partials of each share, dealt by cost
 };
 RenderJob job;
 
@@ -39,8 +41,7 @@ void thread_body(const ThreadArg& arg, bool selected_only) {
     float* own = job.fBuffW[static_cast<std::size_t>(arg.t)].get();
     // Each share's renderer clears its buffer, so the pages are first touched in parallel.
     std::fill(own, own + job.limit, 0.0f);
-    if (arg.t >= partials) return;
-    render_partials(parray, partials, arg.t, arg.T, selected_only, R, own, job.limit);
+    render_partials(parray, job.shares[static_cast<std::size_t>(arg.t)], selected_only, R, own, job.limit);
 }
 
 // How the workers of one render divide it: the T shares of partials, then the mix and the normalisation by
@@ -160,6 +161,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         job.fBuffW.resize(static_cast<std::size_t>(T));
         for (auto& b : job.fBuffW) b = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(N));
         job.notes.assign(static_cast<std::size_t>(T), {});
+        job.shares = deal_by_cost(parray, partials, T, selected_only, R, N);
     } catch (const std::bad_alloc&) {
         job = RenderJob{};
         con.printf("Cannot render %.3f s at %.0f Hz: not enough memory for %lld samples; nothing rendered\n",

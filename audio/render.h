@@ -33,7 +33,7 @@ extern void (*play_render)(std::int64_t frames, float start);
 void synsumWT(std::int16_t mode, std::string* name);
 // The same for the runs of selected breakpoints, fading in and out where a run borders unselected ones.
 void synssumWT(std::int16_t mode, std::string* name);
-// The shares of a render: partials t, t + T, ... into share t's own buffer, each run by one of its workers.
+// The shares of a render: the partials dealt to share t by their cost (deal_by_cost) into share t's own buffer, each run by one of its workers.
 void synWT(const ThreadArg* arg);
 void synsWT(const ThreadArg* arg);
 

@@ -1,7 +1,6 @@
 // Loading and evaluating a large LISP partial list, against only tokenising and converting the same bytes.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "formats/lisp_reader.h"
 #include "formats/tokens.h"
 #include "ratio_reporter.h"
+#include "word_baseline.h"
 
 namespace {
 
@@ -51,13 +51,7 @@ void BM_TokeniseAndConvert(benchmark::State& state) {
         TokenStream ts;
         ts.text = text;
         tokenize(ts);
-        double sum = 0;
-        for (auto w : ts.words) {
-            double v = 0;
-            std::from_chars(w.data(), w.data() + w.size(), v);
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
+        convert_every_word(ts);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }

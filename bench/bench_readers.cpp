@@ -1,25 +1,43 @@
-// Load + evaluate of ~200 MB SPEAR and SDIF texts generated in memory, against a baseline that only splits the
-// same text into words and converts every word with std::from_chars, timed in the same iterations. Counters:
-// ratio = load / baseline; peak_over_file = (text + the load's peak extra memory - table) / text size.
+// Load + evaluate of ~200 MB SPEAR and SDIF text files generated for the run, against a baseline that only splits
+// the same file into words and converts every word with std::from_chars, timed in the same iterations. Counters:
+// ratio = load / baseline; peak_MB = the load's getrusage high-water mark minus the one before it (measured in a
+// fresh child process), beside the table it built (table_MB) and the file (MB).
+// The SDIF text's table saved as binary SDIF is read back against a baseline that freads the same file and
+// byte-swaps its 8-byte values: there the load is reading the file and the binary reader (evaluate_s, the
+// evaluation after it, is reported beside), and MB_per_s its rate.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/table.h"
 #include "formats/detect.h"
+#include "formats/export_file.h"
+#include "formats/sdif_binary_reader.h"
+#include "formats/sdif_binary_writer.h"
 #include "formats/sdif_reader.h"
 #include "formats/spear_reader.h"
 #include "formats/tokens.h"
+#include "ratio_reporter.h"
+#include "word_baseline.h"
 
 namespace {
 
@@ -133,12 +151,28 @@ std::string spear_frames_text() {
     return s;
 }
 
-long rss_kb(const char* field) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    return 0;
+// The generated text written to a file of its own, once, removed when the program ends (kept when the variable
+// LUMENTROVE_BENCH_KEEP is set, for profiling a load on its own).
+const std::string& file_of(const char* name, std::string (*make)()) {
+    static std::vector<std::string> made;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        std::atexit([] {
+            for (const auto& f : made)
+                if (!std::getenv("LUMENTROVE_BENCH_KEEP")) std::remove(f.c_str());
+        });
+    }
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/lumentrove-bench-" + std::to_string(::getpid()) + "-" + name;
+    for (const auto& f : made)
+        if (f == path) return f;
+    {
+        std::string text = make();
+        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    made.push_back(path);
+    return made.back();
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
@@ -152,79 +186,218 @@ std::size_t table_bytes() {
            2 * pcandidates.capacity() * sizeof(Candidate);
 }
 
+long max_rss_kb() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The load as the program makes it: map, detect, read, evaluate. Returns the reader's status.
 template <class Load>
-void run(benchmark::State& state, const std::string& text, Load load) {
+int load_file(const std::string& path, Load load) {
+    TokenStream ts;
+    if (!map_file(path, ts)) return -100;
+    detect_filetype(ts);
+    int status = load(ts);
+    evaluate_table();
+    return status;
+}
+
+// The peak memory of load_all() (a whole load, returning its status), in a fresh child process so that no
+// earlier peak of this one counts: the getrusage high-water mark after it minus the one before it, and the
+// table's size; {-1, -1} when it fails.
+template <class LoadAll>
+std::pair<double, double> peak_and_table(LoadAll load_all) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, -1};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        reset_table();
+        reset_settings();
+        long before = max_rss_kb();
+        double result[2] = {-1, -1};
+        if (load_all() == 0) {
+            result[0] = static_cast<double>(max_rss_kb() - before) * 1024;
+            result[1] = static_cast<double>(table_bytes());
+        }
+        ssize_t w = ::write(fds[1], result, sizeof result);
+        ::_exit(w == sizeof result ? 0 : 1);
+    }
+    ::close(fds[1]);
+    double result[2] = {-1, -1};
+    if (child < 0 || ::read(fds[0], result, sizeof result) != sizeof result) result[0] = result[1] = -1;
+    ::close(fds[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return {result[0], result[1]};
+}
+
+struct Figures {
+    double ratio = 0, peak = 0, table = 0, file = 0;
+    const char* baseline = "tokenise + convert";
+    double file_share = 0.25;  // of the file, the memory a load may hold beside the table
+};
+std::map<std::string, Figures> figures;
+
+// Baseline: the same file mapped and split into words in place, every word converted with std::from_chars.
+template <class Load>
+void run(benchmark::State& state, const char* name, const std::string& path, Load load) {
     static NullBuf null_buf;
     static std::ostream null_out(&null_buf);
     con.bind(std::cin, null_out);
-    TokenStream ts;
-    ts.text = text;
-    double base_total = 0, load_total = 0, peak_over_file = 0;
-    bool first = true;
+    double base_total = 0, load_total = 0;
     for (auto _ : state) {
-        std::vector<std::string_view>().swap(ts.words);
         auto t0 = std::chrono::steady_clock::now();
-        tokenize(ts);
-        double sum = 0;
-        for (std::string_view w : ts.words) {
-            double v = 0;
-            std::from_chars(w.data(), w.data() + w.size(), v);
-            sum += v;
+        {
+            TokenStream ts;
+            map_file(path, ts);
+            convert_every_word(ts);
         }
-        benchmark::DoNotOptimize(sum);
         double base = seconds_since(t0);
 
-        std::vector<std::string_view>().swap(ts.words);  // both phases split into fresh memory
         reset_table();
         reset_settings();
-        long before = 0;
-        if (first) {
-            std::ofstream("/proc/self/clear_refs") << "5";
-            before = rss_kb("VmRSS:");
-        }
         t0 = std::chrono::steady_clock::now();
-        tokenize(ts);
-        detect_filetype(ts);
-        if (load(ts) != 0) state.SkipWithError("the reader refused the generated text");
-        evaluate_table();
+        if (load_file(path, load) != 0) state.SkipWithError("the reader refused the generated text");
         double loaded = seconds_since(t0);
-        if (first) {
-            double extra = static_cast<double>(rss_kb("VmHWM:") - before) * 1024;
-            peak_over_file = (static_cast<double>(text.size()) + extra - static_cast<double>(table_bytes())) /
-                             static_cast<double>(text.size());
-            state.counters["table_over_file"] = static_cast<double>(table_bytes()) / static_cast<double>(text.size());
-            first = false;
-        }
         state.SetIterationTime(loaded);
         base_total += base;
         load_total += loaded;
     }
-    state.counters["MB"] = static_cast<double>(text.size()) / (1 << 20);
+    long total = 0;
+    for (const auto& p : parray) total += static_cast<long>(p.size());
+    reset_table();
+    con.bind(std::cin, null_out);
+    auto [peak, table] = peak_and_table([&] { return load_file(path, load); });
+    con.bind(std::cin, std::cout);
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    const double file = static_cast<double>(st.st_size);
+    state.counters["MB"] = file / (1 << 20);
     state.counters["baseline_s"] = base_total / static_cast<double>(state.iterations());
     state.counters["load_s"] = load_total / static_cast<double>(state.iterations());
     state.counters["ratio"] = load_total / base_total;
-    state.counters["peak_over_file"] = peak_over_file;
-    state.counters["breakpoints"] = 0;
-    long total = 0;
-    for (const auto& p : parray) total += static_cast<long>(p.size());
+    state.counters["peak_MB"] = peak / (1 << 20);
+    state.counters["table_MB"] = table / (1 << 20);
     state.counters["breakpoints"] = static_cast<double>(total);
+    figures[name] = Figures{load_total / base_total, peak, table, file};
+}
+
+// The benchmark table of BM_SdifTrcLoad saved as binary SDIF (float64 rows), as the Save writes it.
+std::string binary_sdif_bytes() {
+    static NullBuf null_buf;
+    static std::ostream null_out(&null_buf);
+    con.bind(std::cin, null_out);
+    reset_table();
+    reset_settings();
+    TokenStream ts = tokenize_text(sdif_text());
+    detect_filetype(ts);
+    read_sdif_tracks(ts, kTypeSdifTrc);
+    const std::string path = "/tmp/lumentrove-bench-" + std::to_string(::getpid()) + "-binary-draft.sdif";
+    std::remove(path.c_str());
+    std::string bytes;
+    ExportFile out;
+    if (out.create(path, ExportStyle::Text)) {
+        write_sdif_binary(out, whole_partials(), "bench");
+        if (out.finish()) read_file(path, bytes);
+    }
+    std::remove(path.c_str());
     reset_table();
     con.bind(std::cin, std::cout);
+    return bytes;
+}
+
+// Baseline: the file with fread, every 8-byte value byte-swapped and summed.
+double fread_and_swap(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    double sum = 0;
+    for (std::size_t i = 0; i + 8 <= got; i += 8) {
+        std::uint64_t u;
+        std::memcpy(&u, bytes.data() + i, 8);
+        u = __builtin_bswap64(u);
+        double d;
+        std::memcpy(&d, &u, 8);
+        sum += d;
+    }
+    return sum;
+}
+
+void BM_SdifBinaryLoad(benchmark::State& state) {
+    static NullBuf null_buf;
+    static std::ostream null_out(&null_buf);
+    const std::string& path = file_of("binary.sdif", binary_sdif_bytes);
+    con.bind(std::cin, null_out);
+    double base_total = 0, load_total = 0, eval_total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(fread_and_swap(path));
+        double base = seconds_since(t0);
+
+        reset_table();
+        reset_settings();
+        t0 = std::chrono::steady_clock::now();
+        if (read_sdif_binary_file(path) != 0) state.SkipWithError("the reader refused the file");
+        double loaded = seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        evaluate_table();
+        eval_total += seconds_since(t0);
+        state.SetIterationTime(loaded);
+        base_total += base;
+        load_total += loaded;
+    }
+    long total = 0;
+    for (const auto& p : parray) total += static_cast<long>(p.size());
+    reset_table();
+    auto [peak, table] = peak_and_table([&] { return read_sdif_binary_file(path); });
+    con.bind(std::cin, std::cout);
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    const double file = static_cast<double>(st.st_size);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["MB"] = file / (1 << 20);
+    state.counters["baseline_s"] = base_total / n;
+    state.counters["load_s"] = load_total / n;
+    state.counters["evaluate_s"] = eval_total / n;
+    state.counters["MB_per_s"] = file / (1 << 20) / (load_total / n);
+    state.counters["ratio"] = load_total / base_total;
+    state.counters["peak_MB"] = peak / (1 << 20);
+    state.counters["table_MB"] = table / (1 << 20);
+    state.counters["breakpoints"] = static_cast<double>(total);
+    figures["SDIF binary"] = Figures{load_total / base_total, peak, table, file, "fread + byte-swap", 1.0};
 }
 
 void BM_SpearPartialsLoad(benchmark::State& state) {
-    static const std::string text = spear_partials_text();
-    run(state, text, read_spear_partials);
+    run(state, "SPEAR partials", file_of("partials.txt", spear_partials_text), read_spear_partials);
 }
 
 void BM_SpearFramesLoad(benchmark::State& state) {
-    static const std::string text = spear_frames_text();
-    run(state, text, read_spear_frames);
+    run(state, "SPEAR frames", file_of("frames.txt", spear_frames_text), read_spear_frames);
 }
 
 void BM_SdifTrcLoad(benchmark::State& state) {
-    static const std::string text = sdif_text();
-    run(state, text, [](const TokenStream& ts) { return read_sdif_tracks(ts, kTypeSdifTrc); });
+    run(state, "SDIF 1TRC", file_of("sdif.txt", sdif_text), [](const TokenStream& ts) { return read_sdif_tracks(ts, kTypeSdifTrc); });
+}
+
+// Each load's time over the baseline's, and its peak memory beside the file and the table.
+void summary(const BenchTimes&) {
+    for (const auto& [name, f] : figures) {
+        char what[96], value[96], goal[96];
+        std::snprintf(what, sizeof what, "%s: load / %s", name.c_str(), f.baseline);
+        std::snprintf(value, sizeof value, "%.2fx", f.ratio);
+        print_goal(what, value, "<= 1.5x");
+        std::snprintf(what, sizeof what, "%s: peak memory (file %.0f MB, table %.0f MB)", name.c_str(),
+                      f.file / (1 << 20), f.table / (1 << 20));
+        std::snprintf(value, sizeof value, "%.0f MB", f.peak / (1 << 20));
+        std::snprintf(goal, sizeof goal, "<= table + %s = %.0f MB", f.file_share < 1 ? "file / 4" : "file",
+                      (f.table + f.file_share * f.file) / (1 << 20));
+        print_goal(what, value, goal);
+    }
 }
 
 }  // namespace
@@ -232,3 +405,6 @@ void BM_SdifTrcLoad(benchmark::State& state) {
 BENCHMARK(BM_SpearPartialsLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpearFramesLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTrcLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdifBinaryLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+RATIO_BENCHMARK_MAIN_WITH("", summary)

@@ -1,12 +1,16 @@
 // The offline renderer on 1,000 partials of 10 s with a breakpoint every 10 ms at 44.1 kHz: the render threads'
 // oscillator on one core against the plain per-sample reference (one sinf per sample) in the same run, the whole
-// render on 1, 2, 4, ... threads, and beside it the oscillator work of its threads alone. Counters:
+// render on 1, 2, 4, ... threads, and beside it as many independent one-thread copies of the one-core oscillator
+// benchmark started together. Counters:
 // oscillator-samples per second (per thread for the one-core cases). The ratios printed at the end are times:
 // the one-core oscillator at 0.25x renders four times as fast as the reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <latch>
+#include <string>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -93,26 +97,28 @@ void BM_RenderAll_Threads(benchmark::State& state) {
     state.counters["threads"] = static_cast<double>(state.range(0));
 }
 
-// The render threads' oscillator work alone, as the render deals it out (partials t, t + T, ... into thread t's
-// own buffer), on fresh threads without the mix, the normalisation or the allocations: the ceiling of the whole
-// render on as many threads.
-void BM_SharesOnly_Threads(benchmark::State& state) {
+// As many independent copies of the one-core oscillator benchmark as the render has threads, started together,
+// each on its own thread into its own buffer: what the machine allows that many threads of this work (its cores
+// share caches, memory and, on a virtual machine, more), the yardstick of the render's scaling.
+void BM_OscillatorCopies_Threads(benchmark::State& state) {
     build_table();
     const int T = static_cast<int>(state.range(0));
     const std::int64_t N = buffer_length();
     std::vector<std::vector<float>> bufs(static_cast<std::size_t>(T), std::vector<float>(static_cast<std::size_t>(N)));
     for (auto _ : state) {
-        std::vector<std::thread> workers;
+        std::latch start(T);
+        std::vector<std::thread> copies;
         for (int t = 0; t < T; ++t)
-            workers.emplace_back([&, t] {
+            copies.emplace_back([&, t] {
                 auto& buf = bufs[static_cast<std::size_t>(t)];
+                start.arrive_and_wait();
                 std::fill(buf.begin(), buf.end(), 0.0f);
-                render_partials(parray, partials, t, T, false, R, buf.data(), N);
+                render_partials(parray, partials, 0, 10, false, R, buf.data(), N);
             });
-        for (auto& w : workers) w.join();
+        for (auto& c : copies) c.join();
         benchmark::DoNotOptimize(bufs.data());
     }
-    count_samples(state, N * kPartials);
+    count_samples(state, N * (kPartials / 10) * T);
     state.counters["threads"] = static_cast<double>(T);
 }
 
@@ -122,8 +128,41 @@ void thread_counts(benchmark::internal::Benchmark* b) {
     b->Arg(cores);
 }
 BENCHMARK(BM_RenderAll_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SharesOnly_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OscillatorCopies_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string text(const char* f, double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, f, v);
+    return b;
+}
+
+// The one-core speed-up, and at each thread count the render's scaling (one thread's time over T threads') beside
+// the copies' (T times one copy's time over T copies' together) and the one as a fraction of the other.
+void summary(const BenchTimes& t) {
+    auto time = [&](const std::string& name) {
+        auto it = t.find(name);
+        return it == t.end() ? 0.0 : it->second;
+    };
+    double ref = time("BM_ScalarReference_OneCore/real_time"), fast = time("BM_FastOscillator_OneCore/real_time");
+    if (ref > 0 && fast > 0) print_goal("oscillator, one core, speed-up over the scalar reference", text("%.2fx", ref / fast), ">= 6x");
+    double render1 = time("BM_RenderAll_Threads/1/real_time"), copies1 = time("BM_OscillatorCopies_Threads/1/real_time");
+    if (render1 <= 0 || copies1 <= 0) return;
+    std::vector<int> counts;
+    for (int n = 1; n < getCPUnum(); n *= 2) counts.push_back(n);
+    counts.push_back(getCPUnum());
+    for (int n : counts) {
+        char rn[64], cn[64];
+        std::snprintf(rn, sizeof rn, "BM_RenderAll_Threads/%d/real_time", n);
+        std::snprintf(cn, sizeof cn, "BM_OscillatorCopies_Threads/%d/real_time", n);
+        double render = time(rn), copies = time(cn);
+        if (render <= 0 || copies <= 0) continue;
+        double rs = render1 / render, cs = n * copies1 / copies;
+        char what[96];
+        std::snprintf(what, sizeof what, "render scaling / copies' scaling, %d threads (%.2fx / %.2fx)", n, rs, cs);
+        print_goal(what, text("%.2f", rs / cs), ">= 0.9");
+    }
+}
 
 }  // namespace
 
-RATIO_BENCHMARK_MAIN("BM_ScalarReference_OneCore/real_time")
+RATIO_BENCHMARK_MAIN_WITH("BM_ScalarReference_OneCore/real_time", summary)

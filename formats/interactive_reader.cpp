@@ -97,7 +97,8 @@ int read_interactively(const TokenStream& ts, std::vector<PartialDescription>& p
             done = 0;
         }
     };
-    for (std::string_view w : ts.words) {
+    TokenCursor words(ts);
+    for (std::string_view w = words.next(); !words.at_end(); w = words.next()) {
         std::string text(w);
         if (!text.empty() && text.back() == ',') text.pop_back();
         if (!isDecimal(text)) continue;

@@ -49,7 +49,7 @@ bool walk_blocks(TokenCursor& c, int& target, Stored stored, int* valid) {
 // hold, since every stored block takes at least ten words.
 std::size_t stored_block_room(const TokenStream& ts) {
     std::size_t declared = static_cast<std::size_t>(std::max(partials, 0));
-    return std::min(declared, ts.words.size() / 10 + 1) + kSpareEntries;
+    return std::min(declared, ts.count / 10 + 1) + kSpareEntries;
 }
 
 }  // namespace

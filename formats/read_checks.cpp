@@ -10,10 +10,9 @@
 
 bool read_real_slow(std::string_view w, float& out) {
     // Forms from_chars does not take whole: a leading '+', hex, trailing characters, or no number at all.
-    std::string copy(w);
-    char* end = nullptr;
-    double v = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str() || !within_file_bounds(v)) return false;
+    std::size_t used = 0;
+    double v = c_strtod(w, &used);
+    if (used == 0 || !within_file_bounds(v)) return false;
     out = static_cast<float>(v);
     return true;
 }

@@ -1,13 +1,20 @@
-// Reading a file once, splitting it into words, and converting words to numbers like the C library does.
+// Mapping a file and counting its words, and converting words to numbers like the C library does.
 #include "formats/tokens.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/progress.h"
 
@@ -39,19 +46,120 @@ bool read_file(const std::string& path, std::string& out) {
     return true;
 }
 
-static inline bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+namespace {
+
+// Words that start in b[from, to): a word starts at a non-blank byte after a blank or at the very start.
+std::size_t count_starts(const char* b, std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    unsigned char prev_blank = from == 0 || is_token_space(static_cast<unsigned char>(b[from - 1]));
+    for (std::size_t i = from; i < to; ++i) {
+        unsigned char blank = is_token_space(static_cast<unsigned char>(b[i]));
+        n += prev_blank & !blank;
+        prev_blank = blank;
+    }
+    return n;
+}
+
+// Counts the words of the stream's bytes: a large mapping in pieces on several threads, each giving back the
+// pages it has counted.
+std::size_t count_words(const TokenStream& ts) {
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    const char* b = ts.bytes.data();
+    const std::size_t size = ts.bytes.size();
+    unsigned hw = std::thread::hardware_concurrency();
+    std::size_t threads = std::min<std::size_t>(hw ? hw : 1, size / (4 * kPiece) + 1);
+    auto count_range = [&](std::size_t from, std::size_t to) {
+        std::size_t n = 0;
+        for (std::size_t at = from; at < to; at += kPiece) {
+            std::size_t stop = std::min(to, at + kPiece);
+            n += count_starts(b, at, stop);
+            ts.release(b + at, b + stop);
+            progress_done.fetch_add(stop - at, std::memory_order_relaxed);
+        }
+        return n;
+    };
+    if (threads < 2) return count_range(0, size);
+    std::vector<std::size_t> counts(threads, 0);
+    std::vector<std::thread> workers;
+    const std::size_t per = size / threads;
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back([&, t] { counts[t] = count_range(t * per, t + 1 == threads ? size : (t + 1) * per); });
+    } catch (const std::system_error&) {
+        for (auto& w : workers) w.join();
+        return count_range(0, size);  // no threads to be had: one pass alone
+    }
+    counts[0] = count_range(0, per);
+    for (auto& w : workers) w.join();
+    std::size_t n = 0;
+    for (std::size_t c : counts) n += c;
+    return n;
+}
+
+}  // namespace
+
+TokenStream& TokenStream::operator=(TokenStream&& o) noexcept {
+    if (this == &o) return *this;
+    unmap();
+    bool held = o.map_base == nullptr;
+    text = std::move(o.text);
+    bytes = held ? std::string_view(text.data(), o.bytes.size()) : o.bytes;
+    count = o.count;
+    map_base = std::exchange(o.map_base, nullptr);
+    map_length = std::exchange(o.map_length, 0);
+    o.bytes = {};
+    o.count = 0;
+    return *this;
+}
+
+void TokenStream::release(const char* from, const char* to) const {
+    if (!map_base) return;
+    const auto page = static_cast<std::ptrdiff_t>(::sysconf(_SC_PAGESIZE));
+    auto* base = static_cast<char*>(map_base);
+    const auto length = static_cast<std::ptrdiff_t>(map_length);
+    std::ptrdiff_t lo = std::clamp<std::ptrdiff_t>(from - base, 0, length);
+    std::ptrdiff_t hi = std::clamp<std::ptrdiff_t>(to - base, 0, length);
+    lo = (lo + page - 1) / page * page;
+    hi -= hi % page;
+    if (hi > lo) ::madvise(base + lo, static_cast<std::size_t>(hi - lo), MADV_DONTNEED);
+}
+
+void TokenStream::unmap() {
+    if (map_base) ::munmap(map_base, map_length);
+    map_base = nullptr;
+    map_length = 0;
+}
+
+bool map_file(const std::string& path, TokenStream& ts) {
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) return false;
+    struct stat st;
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    TokenStream mapped;
+    if (st.st_size > 0) {
+        void* m = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, file.fd, 0);
+        // No address space for the file is a lack of memory, as a failed allocation of its text would be.
+        if (m == MAP_FAILED && errno == ENOMEM) throw std::bad_alloc();
+        if (m == MAP_FAILED) return false;
+        ::madvise(m, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
+        mapped.map_base = m;
+        mapped.map_length = static_cast<std::size_t>(st.st_size);
+        mapped.bytes = std::string_view(static_cast<const char*>(m), mapped.map_length);
+    }
+    mapped.count = count_words(mapped);
+    ts = std::move(mapped);
+    return true;
+}
 
 void tokenize(TokenStream& ts) {
-    ts.words.clear();
-    const char* p = ts.text.data();
-    const char* end = p + ts.text.size();
-    ts.words.reserve(ts.text.size() / 6 + 16);
-    while (p < end) {
-        while (p < end && is_space(static_cast<unsigned char>(*p))) ++p;
-        const char* start = p;
-        while (p < end && !is_space(static_cast<unsigned char>(*p))) ++p;
-        if (p > start) ts.words.emplace_back(start, static_cast<std::size_t>(p - start));
-    }
+    ts.unmap();
+    ts.bytes = ts.text;
+    ts.count = count_words(ts);
 }
 
 TokenStream tokenize_text(std::string text) {
@@ -79,6 +187,23 @@ int to_int(std::string_view s) {
 double to_double(std::string_view s) {
     double v = 0;
     if (plain_decimal(s, v)) return v;
-    std::string copy(s);
-    return std::strtod(copy.c_str(), nullptr);
+    return c_strtod(s, nullptr);
+}
+
+double c_strtod(std::string_view w, std::size_t* used) {
+    // A word of ordinary length is converted from a copy on the stack; only a very long one costs an allocation.
+    char small[128];
+    std::string large;
+    const char* z = small;
+    if (w.size() < sizeof small) {
+        std::memcpy(small, w.data(), w.size());
+        small[w.size()] = 0;
+    } else {
+        large.assign(w);
+        z = large.c_str();
+    }
+    char* end = nullptr;
+    double v = std::strtod(z, &end);
+    if (used) *used = static_cast<std::size_t>(end - z);
+    return v;
 }

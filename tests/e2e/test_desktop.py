@@ -11,7 +11,7 @@ import time
 import pexpect
 import pytest
 
-from conftest import BIN, data, finish, wait_for_window, xvfb
+from conftest import BIN, data, finish, wait_for_window, window_ids, xvfb
 from popup import Popup
 from test_menu import PROMPT, QUIT_ENV, say, select_everything
 from test_readers import READY
@@ -256,6 +256,10 @@ def test_long_render_shows_a_progress_line_on_a_terminal_and_none_on_a_pipe(run_
     assert re.search(r"\rRendering: \d+ %", during), (took, during)
     assert re.fullmatch(r"(\rRendering: \d+ % *)+\r +\r", during), during  # rewritten in place, then cleared
 
+    for _ in range(100):  # the window of the last run has gone, so that the next one is found
+        if not window_ids(display, "Lumentrove: long.pt"):
+            break
+        time.sleep(0.1)
     env = {**os.environ, **jack_server, **QUIT_ENV, "DISPLAY": display, "HOME": workdir,
            "LUMENTROVE_WINDOW_SIZE": "450x450"}
     proc = subprocess.Popen([BIN, "long.pt"], cwd=workdir, env=env, stdin=subprocess.DEVNULL,

@@ -65,7 +65,7 @@ TEST(Tokens, NumbersConvertLikeTheCLibrary) {
 
 TEST(Tokens, WordsAndStaleReads) {
     TokenStream ts = tokenize_text("  a\tbb\n\r\vccc  ");
-    ASSERT_EQ(ts.words.size(), 3u);
+    ASSERT_EQ(ts.count, 3u);
     TokenCursor c(ts);
     EXPECT_EQ(c.next(), "a");
     EXPECT_TRUE(c.skip(1));

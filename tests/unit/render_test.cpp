@@ -8,6 +8,7 @@
 #include "audio/aiff.h"
 #include "audio/oscillator.h"
 #include "audio/render.h"
+#include "audio/render_deal.h"
 #include "audio/render_buffer.h"
 #include "audio/sine.h"
 #include "core/settings.h"
@@ -113,6 +114,60 @@ TEST(FastSine, WithinTwoUlpOfTheExactSine) {
     }
 }
 
+// The single-precision wrap of the render threads gives the double-precision wrap's phase bit for bit: every
+// float from 4 pi to 64, then every 61st up to the limit, and the values around the limit and the powers of two.
+TEST(PhaseWrap, NearWrapIsTheDoubleWrapBitForBit) {
+    auto same = [](float x) {
+        return std::bit_cast<std::uint32_t>(wrap_phase_near(x)) == std::bit_cast<std::uint32_t>(wrap_phase(x));
+    };
+    std::int64_t differ = 0;
+    const auto lo = std::bit_cast<std::uint32_t>(12.0f), dense = std::bit_cast<std::uint32_t>(64.0f),
+               hi = std::bit_cast<std::uint32_t>(kNearWrapLimit);
+    for (std::uint32_t u = lo; u < hi; u += u < dense ? 1 : 61) differ += !same(std::bit_cast<float>(u));
+    for (int e = 4; e < 19; ++e)
+        for (int d = -3; d <= 3; ++d) differ += !same(std::bit_cast<float>(std::bit_cast<std::uint32_t>(std::ldexp(1.0f, e)) + d));
+    for (int d = -100; d <= 100; ++d) differ += !same(std::bit_cast<float>(hi + d));
+    EXPECT_EQ(differ, 0);
+    EXPECT_TRUE(std::isnan(wrap_phase_near(NAN)));
+}
+
+// Dealing by cost: every partial that sounds goes to exactly one share, in ascending order within it, and the
+// shares' costs differ by no more than the costliest partial.
+TEST_F(Render, PartialsAreDealtEvenlyByCost) {
+    varied_table();
+    R = 44100;
+    const std::int64_t N = 8000;
+    for (bool sel_only : {false, true}) {
+        if (sel_only)
+            for (auto& p : parray)
+                for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = j % 3 != 2 ? 1 : 0;
+        for (int shares : {1, 3, 7, 64}) {
+            auto dealt = deal_by_cost(parray, partials, shares, sel_only, R, N);
+            ASSERT_EQ(dealt.size(), static_cast<std::size_t>(shares));
+            std::vector<int> seen(static_cast<std::size_t>(partials), 0);
+            std::int64_t most = 0, least = INT64_MAX, costliest = 0;
+            for (const auto& d : dealt) {
+                EXPECT_TRUE(std::is_sorted(d.begin(), d.end()));
+                std::int64_t sum = 0;
+                for (int p : d) {
+                    ++seen[static_cast<std::size_t>(p)];
+                    std::int64_t c = partial_cost(parray[static_cast<std::size_t>(p)], sel_only, R, N);
+                    sum += c;
+                    costliest = std::max(costliest, c);
+                }
+                most = std::max(most, sum);
+                least = std::min(least, sum);
+            }
+            for (int p = 0; p < partials; ++p)
+                EXPECT_EQ(seen[static_cast<std::size_t>(p)], partial_cost(parray[static_cast<std::size_t>(p)], sel_only, R, N) > 0 ? 1 : 0)
+                    << "partial " << p << ", " << shares << " shares";
+            if (shares < partials) {
+                EXPECT_LE(most - least, costliest) << shares << " shares";
+            }
+        }
+    }
+}
+
 TEST_F(Render, FastPathMatchesTheReference) {
     varied_table();
     sndlen = 0.2f;  // the longer partials end after it: nothing is written at or beyond N
@@ -162,9 +217,10 @@ TEST_F(Render, MixIsTheSerialSumOfTheSharesBitForBit) {
                 for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = j % 4 != 3 ? 1 : 0;
         for (int threads : {1, 2, 7, 64}) {
             std::vector<float> mix(static_cast<std::size_t>(N), 0.0f), share(static_cast<std::size_t>(N));
+            auto shares = deal_by_cost(parray, partials, threads, sel_only, R, N);
             for (int t = 0; t < threads; ++t) {
                 std::fill(share.begin(), share.end(), 0.0f);
-                if (t < partials) render_partials(parray, partials, t, threads, sel_only, R, share.data(), N);
+                render_partials(parray, shares[static_cast<std::size_t>(t)], sel_only, R, share.data(), N);
                 for (std::size_t k = 0; k < mix.size(); ++k) mix[k] += share[k];
             }
             float peak = peak_of(mix);

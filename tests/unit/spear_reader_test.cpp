@@ -1,7 +1,11 @@
 // The SPEAR partials and frames readers: header forms, conversions, frame ordering and refused files.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -188,6 +192,75 @@ TEST_F(SpearFramesTest, RefusesBrokenFilesAndLeavesTheTableEmpty) {
     npoints.assign(200, 0);
     partials = 4;  // a header the second pass would read differently
     EXPECT_EQ(revisit_spearrffile(ts), -1);
+}
+
+// Files read in many stretches side by side give the table of one stretch read in order, bit for bit, and a
+// word that is no number in a late stretch is reported as the reading in order reports it.
+TEST_F(SpearFramesTest, StretchesReadSideBySideGiveTheTableOfOneStretch) {
+    auto add = [](std::string& s, const char* fmt, auto... v) {
+        char b[96];
+        s.append(b, static_cast<std::size_t>(std::snprintf(b, sizeof b, fmt, v...)));
+    };
+    std::string partials_file = "par-text-partials-format\npartials-count 300\npartials-data\n";
+    for (int i = 0; i < 300; ++i) {
+        add(partials_file, "%d 40 0 1\n", i);
+        for (int j = 0; j < 40; ++j)
+            add(partials_file, "%.3f %.2f %.3f\n", 0.01 * j + 0.001 * i, 100 + i + 0.37 * j, 0.001 * (j % 9 + 1));
+    }
+    std::string frames_file = "par-text-frame-format\npartials-count 50\nframe-count 400\nframe-data\n";
+    for (int k = 0; k < 400; ++k) {
+        int n = 10 + k % 30;
+        add(frames_file, "%.2f %d", 0.01 * k, n);
+        for (int j = 0; j < n; ++j) add(frames_file, " %d %.1f 0.01", (k * 7 + j * 3) % 50, 200.5 + j);
+        frames_file += "\n";
+    }
+    std::string lines;  // what the last read printed
+    auto read = [&](const std::string& text, bool frames, std::size_t stretch) {
+        SetUp();
+        std::size_t before = said().size();
+        spear_stretch_bytes = stretch;
+        int r = frames ? read_spear_frames(tokenize_text(text)) : read_spear_partials(tokenize_text(text));
+        spear_stretch_bytes = std::size_t{4} << 20;
+        lines = said().substr(before);
+        EXPECT_EQ(r, r < 0 ? -1 : 0);
+        return std::make_pair(r, parray);
+    };
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    auto same = [&](const std::vector<std::vector<Breakpoint>>& a, const std::vector<std::vector<Breakpoint>>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].size() != b[i].size()) return false;
+            for (std::size_t j = 0; j < a[i].size(); ++j) {
+                const Breakpoint &x = a[i][j], &y = b[i][j];
+                if (bits(x.time) != bits(y.time) || bits(x.freq) != bits(y.freq) || bits(x.amp) != bits(y.amp) ||
+                    bits(x.phase) != bits(y.phase) || x.selected != y.selected)
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (bool frames : {false, true}) {
+        const std::string& text = frames ? frames_file : partials_file;
+        auto one = read(text, frames, std::size_t{1} << 30);
+        float lo = minfreq, hi = maxfreq, top = maxamp;
+        auto many = read(text, frames, 512);
+        ASSERT_EQ(one.first, 0);
+        ASSERT_EQ(many.first, 0);
+        EXPECT_TRUE(same(one.second, many.second)) << (frames ? "frames" : "partials");
+        EXPECT_EQ(minfreq, lo);
+        EXPECT_EQ(maxfreq, hi);
+        EXPECT_EQ(maxamp, top);
+        // Two bad words, the first of them the one reported.
+        std::string bad = text;
+        bad[bad.rfind(' ') + 1] = 'y';
+        bad[bad.find(' ', bad.size() / 2) + 1] = 'x';
+        read(bad, frames, std::size_t{1} << 30);
+        std::string in_order = lines;
+        read(bad, frames, 512);
+        EXPECT_EQ(lines, in_order);
+        EXPECT_NE(in_order.find("not a number: \"x"), std::string::npos) << in_order;
+        EXPECT_EQ(partials, 0);
+    }
 }
 
 TEST_F(SpearFramesTest, PartialsThatNeverSoundAreDropped) {
