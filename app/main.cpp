@@ -4,6 +4,7 @@
 
 #include "audio/live_setup.h"
 #include "audio/signal_release.h"
+#include "audio/play_model.h"
 #include "audio/transport.h"
 #include "core/console.h"
 #include "core/settings.h"
@@ -46,6 +47,7 @@ int run(int argc, char** argv) {
         title = std::string(app_name) + ": " + afname;
         set_window_title(title.c_str());
     }
+    publish_play_model();  // the selection as the window starts
     run_event_loop();
 }
 

@@ -18,6 +18,7 @@
 
 #include "audio/bounded_call.h"
 #include "audio/sound_servers.h"
+#include "core/realtime.h"
 
 struct OutputUnit {
     UnitBackend backend = UnitBackend::system;
@@ -89,6 +90,7 @@ void render_through(OutputUnit& u, float* out, std::uint32_t n) {
         std::fill(out, out + n, 0.0f);
         return;
     }
+    const RealtimeSection inside_callback;
     tRendering = &u;
     u.proc(u.context, out, n);
     tRendering = nullptr;
