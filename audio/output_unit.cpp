@@ -381,8 +381,9 @@ void close_stream(const std::shared_ptr<OutputUnit>& keep) {
     if (unit.backend == UnitBackend::system && unit.open.exchange(false) && !unit.abandoned) {
         const bool in_time = run_bounded(
             [keep] {
+                // Closing a running stream stops it without waiting for a drain (RtAudio's JACK stop waits on a
+                // condition it does not lock).
                 try {
-                    if (keep->rt->isStreamRunning()) keep->rt->stopStream();
                     if (keep->rt->isStreamOpen()) keep->rt->closeStream();
                 } catch (const RtAudioError&) {
                 }
