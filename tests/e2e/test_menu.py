@@ -97,6 +97,9 @@ def listing(run_app, workdir, name):
     child = run_app(name, "-d")
     child.expect_exact(READY, timeout=60)
     out = child.before.replace("\r\n", "\n")
+    # Killed only once its sound is set up: killed inside a JACK call, it would leave a lock that hangs every
+    # later JACK client of the session.
+    child.expect_exact("Initializing graphics:", timeout=60)
     child.terminate(force=True)
     return out
 
