@@ -41,32 +41,30 @@ __attribute__((always_inline)) inline void swap_blocks_1(v16sf& a, v16sf& b) {
     b = hi;
 }
 
-// sin(x + pi) for r = x - pi in [-pi, pi): -r P(r^2), P interpolating sin(r) / r at Chebyshev nodes of r^2 in
-// [0, pi^2] (within 6e-7 of the true sine in single precision; the table's own steps are up to 2 pi / len).
+// sin(x + pi) for r = x - pi in [-pi, pi): -r P(r^2), P interpolating sin(r) / r at six Chebyshev nodes of r^2
+// in [0, pi^2] (within 6e-7 of the true sine in single precision; the table's own steps are up to 2 pi / len).
 template <bool kFma>
 __attribute__((always_inline)) inline float sin_of_shifted(float r) {
-    constexpr float c0 = -1.0f, c1 = 0.166666657f, c2 = -0.00833332166f, c3 = 0.000198405309f,
-                    c4 = -2.75358002e-06f, c5 = 2.47283669e-08f, c6 = -1.36115966e-10f;
+    constexpr float c0 = -0.99999994f, c1 = 0.16666621f, c2 = -0.00833278801f, c3 = 0.000198175447f,
+                    c4 = -2.7087317e-06f, c5 = 2.06941095e-08f;
     const float u = r * r;
     if constexpr (kFma) {
-        float q = __builtin_fmaf(c6, u, c5);
-        q = __builtin_fmaf(q, u, c4);
+        float q = __builtin_fmaf(c5, u, c4);
         q = __builtin_fmaf(q, u, c3);
         q = __builtin_fmaf(q, u, c2);
         q = __builtin_fmaf(q, u, c1);
         q = __builtin_fmaf(q, u, c0);
         return r * q;
     } else {
-        float q = ((((((c6 * u + c5) * u + c4) * u + c3) * u + c2) * u + c1) * u + c0);
-        return r * q;
+        return r * (((((c5 * u + c4) * u + c3) * u + c2) * u + c1) * u + c0);
     }
 }
 
 // Runs of W frames: the lanes' phases, sines and amplitudes into terms[frame][lane], then the transposed rows
 // added into the mix in lane order. The phase step and the amplitude are computed exactly as the table banks
 // compute them (the file is built without fused multiply-adds), so the phases are theirs.
-template <bool kFma>
-__attribute__((always_inline)) inline void group_body(float* mix, SineRamp* osc, std::uint32_t n, int len) {
+template <bool kFma, bool kSteady>
+__attribute__((always_inline)) inline void group_run(float* mix, SineRamp* osc, std::uint32_t n, int len) {
     const float to_radians = static_cast<float>(kTwoPi / len);
     float amp[W], amp_step[W], freq[W], freq_step[W];
     int phase[W];
@@ -77,13 +75,15 @@ __attribute__((always_inline)) inline void group_body(float* mix, SineRamp* osc,
         freq[l] = osc[l].freq;
         freq_step[l] = osc[l].freq_step;
     }
+    int steady_step[W];  // with steady frequencies, (int)(freq + 0 * k) = (int)freq at every frame
+    for (int l = 0; l < W; ++l) steady_step[l] = static_cast<int>(freq[l]);
     alignas(64) float terms[W][W];
     // The terms of frames k0 .. k0 + frames - 1 into terms[0 .. frames); the phases stay put for the rest.
     auto run = [&](std::uint32_t k0, int frames) __attribute__((always_inline)) {
         for (int j = 0; j < frames; ++j) {
             const float kf = static_cast<float>(k0 + static_cast<std::uint32_t>(j));
             for (int l = 0; l < W; ++l) {
-                int p = phase[l] + static_cast<int>(freq[l] + freq_step[l] * kf);
+                int p = phase[l] + (kSteady ? steady_step[l] : static_cast<int>(freq[l] + freq_step[l] * kf));
                 p -= p >= len ? len : 0;
                 phase[l] = p;
                 // The phase in radians, 2 pi p / len, less pi.
@@ -122,6 +122,16 @@ __attribute__((always_inline)) inline void group_body(float* mix, SineRamp* osc,
         }
     }
     for (int l = 0; l < W; ++l) osc[l].phase = phase[l];
+}
+
+template <bool kFma>
+__attribute__((always_inline)) inline void group_body(float* mix, SineRamp* osc, std::uint32_t n, int len) {
+    bool steady = true;
+    for (int l = 0; l < W; ++l) steady = steady && osc[l].freq_step == 0;
+    if (steady)
+        group_run<kFma, true>(mix, osc, n, len);
+    else
+        group_run<kFma, false>(mix, osc, n, len);
 }
 
 #if defined(__clang__)
