@@ -3,6 +3,7 @@
 // ratio = load / baseline; peak_MB = the load's getrusage high-water mark minus the one before it (measured in a
 // fresh child process), beside the table it built (table_MB) and the file (MB).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -205,6 +206,10 @@ std::pair<double, double> peak_and_table(const std::string& path, Load load) {
         ::close(fds[0]);
         reset_table();
         reset_settings();
+        // The parent's freed memory given back and the high-water mark reset to what is left, so that the peak
+        // counts the load's own pages.
+        ::malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
         long before = max_rss_kb();
         double result[2] = {-1, -1};
         if (load_file(path, load) == 0) {
