@@ -2,6 +2,9 @@
 // the same file into words and converts every word with std::from_chars, timed in the same iterations. Counters:
 // ratio = load / baseline; peak_MB = the load's getrusage high-water mark minus the one before it (measured in a
 // fresh child process), beside the table it built (table_MB) and the file (MB).
+// The SDIF text's table saved as binary SDIF is read back against a baseline that freads the same file and
+// byte-swaps its 8-byte values: there the load is reading the file and the binary reader (evaluate_s, the
+// evaluation after it, is reported beside), and MB_per_s its rate.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -11,20 +14,26 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/table.h"
 #include "formats/detect.h"
+#include "formats/export_file.h"
+#include "formats/sdif_binary_reader.h"
+#include "formats/sdif_binary_writer.h"
 #include "formats/sdif_reader.h"
 #include "formats/spear_reader.h"
 #include "formats/tokens.h"
@@ -195,10 +204,11 @@ int load_file(const std::string& path, Load load) {
     return status;
 }
 
-// The load's peak memory, in a fresh child process so that no earlier peak of this one counts: the getrusage
-// high-water mark after the load minus the one before it, and the table's size; {-1, -1} when it fails.
-template <class Load>
-std::pair<double, double> peak_and_table(const std::string& path, Load load) {
+// The peak memory of load_all() (a whole load, returning its status), in a fresh child process so that no
+// earlier peak of this one counts: the getrusage high-water mark after it minus the one before it, and the
+// table's size; {-1, -1} when it fails.
+template <class LoadAll>
+std::pair<double, double> peak_and_table(LoadAll load_all) {
     int fds[2];
     if (::pipe(fds) != 0) return {-1, -1};
     pid_t child = ::fork();
@@ -212,7 +222,7 @@ std::pair<double, double> peak_and_table(const std::string& path, Load load) {
         std::ofstream("/proc/self/clear_refs") << "5";
         long before = max_rss_kb();
         double result[2] = {-1, -1};
-        if (load_file(path, load) == 0) {
+        if (load_all() == 0) {
             result[0] = static_cast<double>(max_rss_kb() - before) * 1024;
             result[1] = static_cast<double>(table_bytes());
         }
@@ -229,6 +239,8 @@ std::pair<double, double> peak_and_table(const std::string& path, Load load) {
 
 struct Figures {
     double ratio = 0, peak = 0, table = 0, file = 0;
+    const char* baseline = "tokenise + convert";
+    double file_share = 0.25;  // of the file, the memory a load may hold beside the table
 };
 std::map<std::string, Figures> figures;
 
@@ -261,7 +273,7 @@ void run(benchmark::State& state, const char* name, const std::string& path, Loa
     for (const auto& p : parray) total += static_cast<long>(p.size());
     reset_table();
     con.bind(std::cin, null_out);
-    auto [peak, table] = peak_and_table(path, load);
+    auto [peak, table] = peak_and_table([&] { return load_file(path, load); });
     con.bind(std::cin, std::cout);
     struct stat st{};
     ::stat(path.c_str(), &st);
@@ -274,6 +286,95 @@ void run(benchmark::State& state, const char* name, const std::string& path, Loa
     state.counters["table_MB"] = table / (1 << 20);
     state.counters["breakpoints"] = static_cast<double>(total);
     figures[name] = Figures{load_total / base_total, peak, table, file};
+}
+
+// The benchmark table of BM_SdifTrcLoad saved as binary SDIF (float64 rows), as the Save writes it.
+std::string binary_sdif_bytes() {
+    static NullBuf null_buf;
+    static std::ostream null_out(&null_buf);
+    con.bind(std::cin, null_out);
+    reset_table();
+    reset_settings();
+    TokenStream ts = tokenize_text(sdif_text());
+    detect_filetype(ts);
+    read_sdif_tracks(ts, kTypeSdifTrc);
+    const std::string path = "/tmp/lumentrove-bench-" + std::to_string(::getpid()) + "-binary-draft.sdif";
+    std::remove(path.c_str());
+    std::string bytes;
+    ExportFile out;
+    if (out.create(path, ExportStyle::Text)) {
+        write_sdif_binary(out, whole_partials(), "bench");
+        if (out.finish()) read_file(path, bytes);
+    }
+    std::remove(path.c_str());
+    reset_table();
+    con.bind(std::cin, std::cout);
+    return bytes;
+}
+
+// Baseline: the file with fread, every 8-byte value byte-swapped and summed.
+double fread_and_swap(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    double sum = 0;
+    for (std::size_t i = 0; i + 8 <= got; i += 8) {
+        std::uint64_t u;
+        std::memcpy(&u, bytes.data() + i, 8);
+        u = __builtin_bswap64(u);
+        double d;
+        std::memcpy(&d, &u, 8);
+        sum += d;
+    }
+    return sum;
+}
+
+void BM_SdifBinaryLoad(benchmark::State& state) {
+    static NullBuf null_buf;
+    static std::ostream null_out(&null_buf);
+    const std::string& path = file_of("binary.sdif", binary_sdif_bytes);
+    con.bind(std::cin, null_out);
+    double base_total = 0, load_total = 0, eval_total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(fread_and_swap(path));
+        double base = seconds_since(t0);
+
+        reset_table();
+        reset_settings();
+        t0 = std::chrono::steady_clock::now();
+        if (read_sdif_binary_file(path) != 0) state.SkipWithError("the reader refused the file");
+        double loaded = seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        evaluate_table();
+        eval_total += seconds_since(t0);
+        state.SetIterationTime(loaded);
+        base_total += base;
+        load_total += loaded;
+    }
+    long total = 0;
+    for (const auto& p : parray) total += static_cast<long>(p.size());
+    reset_table();
+    auto [peak, table] = peak_and_table([&] { return read_sdif_binary_file(path); });
+    con.bind(std::cin, std::cout);
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    const double file = static_cast<double>(st.st_size);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["MB"] = file / (1 << 20);
+    state.counters["baseline_s"] = base_total / n;
+    state.counters["load_s"] = load_total / n;
+    state.counters["evaluate_s"] = eval_total / n;
+    state.counters["MB_per_s"] = file / (1 << 20) / (load_total / n);
+    state.counters["ratio"] = load_total / base_total;
+    state.counters["peak_MB"] = peak / (1 << 20);
+    state.counters["table_MB"] = table / (1 << 20);
+    state.counters["breakpoints"] = static_cast<double>(total);
+    figures["SDIF binary"] = Figures{load_total / base_total, peak, table, file, "fread + byte-swap", 1.0};
 }
 
 void BM_SpearPartialsLoad(benchmark::State& state) {
@@ -292,13 +393,14 @@ void BM_SdifTrcLoad(benchmark::State& state) {
 void summary(const BenchTimes&) {
     for (const auto& [name, f] : figures) {
         char what[96], value[96], goal[96];
-        std::snprintf(what, sizeof what, "%s: load / tokenise + convert", name.c_str());
+        std::snprintf(what, sizeof what, "%s: load / %s", name.c_str(), f.baseline);
         std::snprintf(value, sizeof value, "%.2fx", f.ratio);
         print_goal(what, value, "<= 1.5x");
         std::snprintf(what, sizeof what, "%s: peak memory (file %.0f MB, table %.0f MB)", name.c_str(),
                       f.file / (1 << 20), f.table / (1 << 20));
         std::snprintf(value, sizeof value, "%.0f MB", f.peak / (1 << 20));
-        std::snprintf(goal, sizeof goal, "<= table + file / 4 = %.0f MB", (f.table + 0.25 * f.file) / (1 << 20));
+        std::snprintf(goal, sizeof goal, "<= table + %s = %.0f MB", f.file_share < 1 ? "file / 4" : "file",
+                      (f.table + f.file_share * f.file) / (1 << 20));
         print_goal(what, value, goal);
     }
 }
@@ -308,5 +410,6 @@ void summary(const BenchTimes&) {
 BENCHMARK(BM_SpearPartialsLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpearFramesLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTrcLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdifBinaryLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 RATIO_BENCHMARK_MAIN_WITH("", summary)

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/console.h"
 
@@ -34,6 +35,7 @@ std::optional<std::string> ask_export_name(std::string_view prompt) {
 
 bool ExportFile::create(const std::string& name, ExportStyle style) {
     discard();
+    target_.clear();
     name_ = name;
     style_ = style;
     error_ = 0;
@@ -53,6 +55,32 @@ bool ExportFile::create(const std::string& name, ExportStyle style) {
             con.printf(exists ? "File %s exists\n" : "Cannot create file %s\n", name.c_str());
         return false;
     }
+    if (::fstat(fd_, &st) == 0) {
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+    }
+    buf_.resize(kFlushBytes + kNumberRoom * 8);
+    return true;
+}
+
+bool ExportFile::create_replacing(const std::string& name, ExportStyle style) {
+    discard();
+    style_ = style;
+    error_ = 0;
+    len_ = 0;
+    // A sibling name nothing else uses, created exclusively like any export.
+    for (int n = 0; n < 100 && fd_ < 0; ++n) {
+        name_ = name + ".saving" + (n ? std::to_string(n) : std::string());
+        fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        con.printf(style == ExportStyle::Lisp ? "Error: Can't create file \"%s\"\n" : "Cannot create file %s\n",
+                   name.c_str());
+        return false;
+    }
+    target_ = name;
+    struct stat st;
     if (::fstat(fd_, &st) == 0) {
         dev_ = st.st_dev;
         ino_ = st.st_ino;
@@ -107,9 +135,12 @@ bool ExportFile::finish() {
     if (::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
     buf_ = {};
+    if (error_ == 0 && !target_.empty() && ::rename(name_.c_str(), target_.c_str()) != 0) error_ = errno;
     if (error_ == 0) return true;
     const char* why = std::strerror(error_);
-    if (style_ == ExportStyle::Lisp)
+    if (!target_.empty())
+        con.printf("Cannot write file %s (%s); what was there is left as it was\n", target_.c_str(), why);
+    else if (style_ == ExportStyle::Lisp)
         con.printf("Error: Can't write file \"%s\" (%s); file removed\n", name_.c_str(), why);
     else
         con.printf("Cannot write file %s (%s); file removed\n", name_.c_str(), why);

@@ -34,6 +34,10 @@ public:
     // after the check is not replaced either. Prints the style's "exists" or "cannot create" line and returns
     // false when it cannot.
     bool create(const std::string& name, ExportStyle style);
+    // Creates a new file beside `name` to write to; finish() then puts it in the place of `name` (a file there is
+    // replaced in one step), so that a failed write leaves whatever was there as it was. Prints the style's
+    // "cannot create" line and returns false when it cannot.
+    bool create_replacing(const std::string& name, ExportStyle style);
     // Also prints everything written on the console (the bytes go out when the buffer is flushed).
     void set_echo(bool on) { echo_ = on; }
 
@@ -65,6 +69,7 @@ private:
     void remove_own_file();
 
     std::string name_;
+    std::string target_;  // the name the finished file replaces, empty for a plain export
     ExportStyle style_ = ExportStyle::Text;
     int fd_ = -1;
     dev_t dev_ = 0;  // identity of the file we created, so that only that file is ever removed

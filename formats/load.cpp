@@ -11,6 +11,7 @@
 #include "formats/detect.h"
 #include "formats/interactive_reader.h"
 #include "formats/lisp_reader.h"
+#include "formats/sdif_binary_reader.h"
 #include "formats/sdif_reader.h"
 #include "formats/spear_reader.h"
 
@@ -53,6 +54,10 @@ constexpr Reader readers[6] = {read_lisp_or_status, read_sdif_trc,       read_sd
 // Reads, recognises and imports afname; ends the program itself on every path that cannot go on.
 void open_and_read() {
     TokenStream ts;
+    if (int status = read_sdif_binary_file(afname); status != kNotBinarySdif) {
+        if (status != 0) leave(status);
+        return;
+    }
     bool opened = false;
     {
         std::error_code ec;

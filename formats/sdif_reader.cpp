@@ -20,11 +20,14 @@ enum class WalkEnd { Done, ZeroIndex, Broken };
 
 bool ends_walk(std::string_view w) { return w.size() == 4 && (w == "ENDC" || w == "ENDF"); }
 
-// A track index word as to_int reads it (0 for a word without digits, which ends the reading).
+// A track index word as to_int reads it (-1 for a word without digits, which ends the reading).
 inline int track_index(std::string_view w) {
     int v = 0;
-    return read_count(w, v) ? v : 0;
+    return read_count(w, v) ? v : -1;
 }
+
+// 1 when the file numbers its tracks from 0 (found by the first pass), else 0: added to every index read.
+int index_shift = 0;
 
 // The first pass's counts per track, kept for the second pass over the same words, which would only repeat the
 // walk (unless it has debug lines to print).
@@ -144,23 +147,25 @@ int visit_sdiffile(const TokenStream& ts, int type) {
     TokenCursor c(ts);
     int highest = 0;
     std::size_t limit = ts.count + kIndexSlack;
-    bool too_large = false;
+    bool too_large = false, saw_zero = false;
     visited = VisitedCounts{};
-    std::vector<std::int32_t> counts;
+    index_shift = 0;
+    std::vector<std::int32_t> counts;  // rows per track index as written (slot 0 for index 0)
     bool saw_sdfc = false;
     WalkEnd end = walk_tracks(c, type, any_frame, [&](const Row& r, int i) {
         if (dbp && i == 0) con.printf("NUM = %d\n", r.rows);
         int index = track_index(r.cell[0]);
         if (dbp) con.printf("PART: %d\n", index);
-        if (index <= 0) return false;
+        if (index < 0) return false;
         if (static_cast<std::size_t>(index) > limit) {
             too_large = true;
             return false;
         }
+        if (index == 0) saw_zero = true;
         highest = std::max(highest, index);
-        if (static_cast<std::size_t>(index) > counts.size())
-            counts.resize(std::max(static_cast<std::size_t>(index), 2 * counts.size()), 0);
-        ++counts[index - 1];
+        if (static_cast<std::size_t>(index) >= counts.size())
+            counts.resize(std::max(static_cast<std::size_t>(index) + 1, 2 * counts.size()), 0);
+        ++counts[index];
         return true;
     }, &saw_sdfc);
     if (end == WalkEnd::Broken) return -1;
@@ -168,8 +173,16 @@ int visit_sdiffile(const TokenStream& ts, int type) {
         con.line("File corrupt: a track index is far larger than the file can hold");
         return -1;
     }
-    partials = highest;
-    counts.resize(static_cast<std::size_t>(highest));
+    counts.resize(static_cast<std::size_t>(highest) + 1);
+    if (saw_zero) {
+        // Track numbers are identifiers: a file numbering them from 0 has each read as the next number.
+        index_shift = 1;
+        partials = highest + 1;
+        con.line(kTracksFromZeroLine);
+    } else {
+        partials = highest;
+        counts.erase(counts.begin());
+    }
     visited = VisitedCounts{ts.bytes.data(), ts.count, type, saw_sdfc, std::move(counts)};
     con.line(c.last());
     return type;
@@ -209,7 +222,8 @@ int revisit_sdiffile(const TokenStream& ts, int type) {
     }
     WalkEnd end = walk_tracks(c, type, any_frame, [&](const Row& r, int) {
         int index = track_index(r.cell[0]);
-        if (index <= 0) return false;
+        if (index < 0 || index + index_shift <= 0) return false;
+        index += index_shift;
         if (dbp) {
             con.printf("PARTIAL #%d:\t", index);
             con.printf(" freq=%f\t ", to_double(r.cell[1]));
@@ -264,11 +278,11 @@ int import_sdiffile(const TokenStream& ts, int type) {
     con.line("importing SDIF File");
     WalkEnd end = walk_tracks(c, type, frame_time, [&](const Row& r, int) {
         int index = track_index(r.cell[0]);
-        if (index <= 0) {
+        if (index < 0 || index + index_shift <= 0) {
             con.print("File corrupt: Zero cardinal number");
             return false;
         }
-        int k = index - 1;
+        int k = index + index_shift - 1;
         if (k >= partials || parray[k].size() >= static_cast<std::size_t>(npoints[k])) return false;  // agree
         xarray[k] = XEntry{k, 0};
         auto& pts = parray[k];
@@ -279,26 +293,24 @@ int import_sdiffile(const TokenStream& ts, int type) {
         if (!value(r.cell[1], bp.freq) || !value(r.cell[2], a)) return false;
         bp.amp = static_cast<float>(amp2db(a));
         if (bp.amp > maxamp) maxamp = bp.amp;
-        if (b == 0) {
-            bp.phase = 0;
-        } else if (type == kTypeSdifTrc) {
-            // The row's own phase (radians) is added to the elapsed cycles as it stands.
-            float column = 0;
-            if (r.cols >= 4 && !value(r.cell[3], column)) return false;
-            const Breakpoint& prev = pts.back();
-            float whole;
-            float m = std::modf((time - prev.time) * prev.freq, &whole);
-            float x = m + column;
-            float p = static_cast<float>(prev.phase / kTwoPi + x);
-            if (p >= 1.0f) p -= 1.0f;
-            bp.phase = static_cast<float>(p * kTwoPi);
-        } else {
-            bp.phase = continue_phase(pts.back(), time);
-        }
+        float column = 0;
+        if (b > 0 && type == kTypeSdifTrc && r.cols >= 4 && !value(r.cell[3], column)) return false;
+        bp.phase = b == 0 ? 0.0f : sdif_row_phase(type, pts.back(), time, column);
         pts.push_back(bp);
         return true;
     });
     return end == WalkEnd::Broken || bad ? -1 : type;
+}
+
+float sdif_row_phase(int type, const Breakpoint& prev, float time, float column) {
+    if (type != kTypeSdifTrc) return continue_phase(prev, time);
+    // The row's own phase (radians) is added to the elapsed cycles as it stands.
+    float whole;
+    float m = std::modf((time - prev.time) * prev.freq, &whole);
+    float x = m + column;
+    float p = static_cast<float>(prev.phase / kTwoPi + x);
+    if (p >= 1.0f) p -= 1.0f;
+    return static_cast<float>(p * kTwoPi);
 }
 
 void sdif_end_treatment() {

@@ -22,9 +22,12 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr float kUnselectedEndDb = -100;  // level of a segment's unselected end in selected mode
 
-// Samples a partial at time t into c. `seg` is the partial's segment cursor: frame times only grow, so the
-// segment holding t is found by moving forward from where the previous frame left it.
-void sample(const std::vector<Breakpoint>& pts, float t, bool selected_only, std::size_t& seg, Candidate& c) {
+// Samples a partial at time t into c, whose amplitude carries the live gain as every candidate's does, and
+// into `level`, the table's own linear amplitude that the file receives. `seg` is the partial's segment cursor:
+// frame times only grow, so the segment holding t is found by moving forward from where the previous frame
+// left it.
+void sample(const std::vector<Breakpoint>& pts, float t, bool selected_only, std::size_t& seg, Candidate& c,
+            float& level) {
     c.active = 0;
     const std::size_t n = pts.size();
     if (n < 2 || !(pts[0].time <= t && t < pts[n - 1].time)) return;
@@ -43,7 +46,8 @@ void sample(const std::vector<Breakpoint>& pts, float t, bool selected_only, std
     float db = linear_interpolation(t, b1.time, b0.time, a1, a0);
     c.time = t;
     c.freq = f;
-    c.amp = db2amp(db) * live_gain;
+    level = db2amp(db);
+    c.amp = level * live_gain;
     c.phase = linear_interpolation(t, b1.time, b0.time, b1.phase, b0.phase);
     c.active = 1;
 }
@@ -107,6 +111,7 @@ void sdif(float start, float end, float, int selected, double rate) {
     const int cands = numbOfCands;
     const bool selected_only = selected != 0;
     std::vector<std::size_t> seg(static_cast<std::size_t>(cands), 0);
+    std::vector<float> level(static_cast<std::size_t>(cands), 0);
     // Frame times are start + k * step, each computed afresh so that none drifts, and must read strictly
     // later than the frame before as written: a step finer than the text's microseconds would repeat a time,
     // and such a frame is left out.
@@ -132,7 +137,7 @@ void sdif(float start, float end, float, int selected, double rate) {
         const float at = static_cast<float>(t);
         int active = 0;
         for (int i = 0; i < cands; ++i) {
-            sample(parray[i], at, selected_only, seg[i], qcandidates[i]);
+            sample(parray[i], at, selected_only, seg[i], qcandidates[i], level[i]);
             active += qcandidates[i].active;
         }
         char* p = out.room(len + 64);
@@ -154,7 +159,7 @@ void sdif(float start, float end, float, int selected, double rate) {
             *p++ = '\t';
             p = put_fixed_float(p, c.freq, 6);
             *p++ = '\t';
-            p = put_fixed_float(p, c.amp, 6);
+            p = put_fixed_float(p, level[i], 6);
             *p++ = '\t';
             p = put_fixed_float(p, c.phase, 6);
             *p++ = '\n';

@@ -13,5 +13,6 @@ constexpr int kMaxSdifPartials = 2047;
 // echoing the file on the console. selected == 0 samples every partial; otherwise only the segments with a
 // selected end, an unselected end counting as -100 dB. A step below 1 ms becomes 512 / rate (the output
 // sample rate, Hz); one above a quarter of `end` becomes that quarter. Sets numbOfCands and fills qcandidates.
-// `peak_db` is not used: the levels are written as they are, times the live gain.
+// `peak_db` is not used: the table's levels are written as linear amplitudes (the candidates keep the live
+// gain, as playback reads them).
 void sdif(float start, float end, float peak_db, int selected, double rate);

@@ -19,17 +19,19 @@
 #include "formats/interactive_reader.h"
 #include "formats/lisp_reader.h"
 #include "formats/read_checks.h"
+#include "formats/sdif_binary_reader.h"
 #include "formats/sdif_reader.h"
 #include "formats/spear_reader.h"
 #include "formats/tokens.h"
 
-enum class FuzzTarget { Detect, Lisp, SpearPartials, SpearFrames, Sdif, Interactive };
+enum class FuzzTarget { Detect, Lisp, SpearPartials, SpearFrames, Sdif, SdifBinary, Interactive };
 
 inline FuzzTarget fuzz_target_named(const std::string& name) {
     if (name == "lisp") return FuzzTarget::Lisp;
     if (name == "spear_partials") return FuzzTarget::SpearPartials;
     if (name == "spear_frames") return FuzzTarget::SpearFrames;
     if (name == "sdif") return FuzzTarget::Sdif;
+    if (name == "sdif_binary") return FuzzTarget::SdifBinary;
     if (name == "interactive") return FuzzTarget::Interactive;
     return FuzzTarget::Detect;
 }
@@ -119,6 +121,13 @@ inline std::string run_reader_on(FuzzTarget target, const std::uint8_t* data, st
     con.bind(in, null_out);
     const std::size_t point_limit = interactive_point_limit;
     interactive_point_limit = 20000;
+    // The binary reader takes the bytes themselves, made to begin as a binary SDIF file so that every input
+    // reaches its chunk walk.
+    std::string binary;
+    if (target == FuzzTarget::SdifBinary) {
+        binary = bytes.size() >= 8 ? bytes : std::string("SDIF\0\0\0\x08", 8) + bytes;
+        binary.replace(0, 6, std::string("SDIF\0\0", 6));
+    }
     TokenStream ts = tokenize_text(std::move(bytes));
     const int debug = static_cast<int>(size & 1);
     auto with_debug = [&](auto read) {
@@ -147,6 +156,9 @@ inline std::string run_reader_on(FuzzTarget target, const std::uint8_t* data, st
                 fault = fuzz_detail::run_and_check(with_debug([&, type] {
                     return type == 3 ? read_sdif_fundamental(ts) : read_sdif_tracks(ts, type);
                 }));
+            break;
+        case FuzzTarget::SdifBinary:
+            fault = fuzz_detail::run_and_check(with_debug([&] { return read_sdif_binary(binary); }));
             break;
         case FuzzTarget::Interactive:
             fault = fuzz_detail::run_and_check(with_debug([&] { return read_interactive_file(ts); }));

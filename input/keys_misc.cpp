@@ -9,11 +9,15 @@
 #include "core/startup.h"
 #include "core/table.h"
 #include "input/key_table.h"
+#include "input/menu_commands.h"
 
 namespace {
 
 constexpr int kEscape = 27;
 constexpr int kDelete = 127;
+constexpr int kCtrlS = 19;  // the control character Ctrl+S types
+
+bool save_key(const KeyEvent&) { return run_save(false); }
 
 bool shell_key(const KeyEvent&) {
     shell_escape();
@@ -112,6 +116,7 @@ constexpr KeyBinding kMiscKeys[] = {
     {'{', kAnyMods, braces_key, kNoStep},
     {'}', kAnyMods, braces_key, kNoStep},
     {'7', kAltMod, keep_every_second, "Keep every second partial"},
+    {kCtrlS, kCtrlMod, save_key, kNoStep},
     {kDelete, kShiftMod, keep_second_pick, "Keep the second pick"},
     {kDelete, kAltMod, keep_first_pick, "Keep the first pick"},
     {kDelete, kCtrlMod, deselect_key, "Deselect"},

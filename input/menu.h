@@ -46,9 +46,13 @@ enum MenuCode : int {
     kMenuArbitrary = 82,
     kMenuSdifAll = 83,
     kMenuSdifSelected = 84,
+    kMenuSdifBinaryAll = 85,
+    kMenuSdifBinarySelected = 86,
     kMenuPick = 101,
     kMenuUndo = 120,
     kMenuRedo = 121,
+    kMenuSave = 130,
+    kMenuSaveAs = 131,
 };
 
 // Builds the fifteen menus, the View labels chosen from flat, bps and logpos; the main menu is left current and

@@ -27,3 +27,7 @@ std::span<const MenuBinding> export_menu_commands();  // Partials, Cmix, SPEAR a
 std::span<const MenuBinding> process_menu_commands();  // fades, shifts, scale, mirror, retro, envelope
 std::span<const MenuBinding> generate_menu_commands();  // replicate, harmonics, arbitrary, Pick...
 std::span<const MenuBinding> sound_menu_commands();  // Synth and Play
+
+// Save (ask_name false: to the name last saved to, asking for one the first time) or Save As, with the header
+// line the menu entries and Ctrl+S print. Returns whether a redraw is due (never).
+bool run_save(bool ask_name);

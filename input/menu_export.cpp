@@ -8,6 +8,8 @@
 #include "core/table.h"
 #include "formats/lisp_writer.h"
 #include "formats/rtcmix_writer.h"
+#include "formats/sdif_binary_writer.h"
+#include "formats/sdif_save.h"
 #include "formats/sdif_writer.h"
 #include "formats/spear_writer.h"
 #include "input/dialogue.h"
@@ -83,6 +85,23 @@ bool export_sdif_selected(const MenuContext&) {
     return true;
 }
 
+bool export_sdif_binary_all(const MenuContext&) {
+    preamble();
+    con.print("Export: SDIF -binary all partials\t ");
+    sdif_binary(0);
+    return false;
+}
+
+bool export_sdif_binary_selected(const MenuContext&) {
+    preamble();
+    con.print("Export: SDIF -binary selected partials\t ");
+    sdif_binary(1);
+    return false;
+}
+
+bool save_entry(const MenuContext&) { return run_save(false); }
+bool save_as_entry(const MenuContext&) { return run_save(true); }
+
 constexpr MenuBinding kExportCommands[] = {
     {kMenuExportPartialsAll, export_partials_all},
     {kMenuExportPartialsSelected, export_partials_selected},
@@ -92,8 +111,20 @@ constexpr MenuBinding kExportCommands[] = {
     {kMenuSpearSelected, export_spear_selected},
     {kMenuSdifAll, export_sdif_all},
     {kMenuSdifSelected, export_sdif_selected},
+    {kMenuSdifBinaryAll, export_sdif_binary_all, kNoStep},
+    {kMenuSdifBinarySelected, export_sdif_binary_selected, kNoStep},
+    {kMenuSave, save_entry, kNoStep},
+    {kMenuSaveAs, save_as_entry, kNoStep},
 };
 
 }  // namespace
+
+bool run_save(bool ask_name) {
+    preamble();
+    con.print(ask_name ? "Export: Save As...\t " : "Export: Save\t ");
+    con.line(ask_name ? "Save As" : "Save");
+    save_table(ask_name);
+    return false;
+}
 
 std::span<const MenuBinding> export_menu_commands() { return kExportCommands; }

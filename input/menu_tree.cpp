@@ -111,12 +111,17 @@ void glutMenu() {
     int partials_export = make_menu({{"All...", kMenuExportPartialsAll}, {"Selected...", kMenuExportPartialsSelected}});
     int cmix = make_menu({{"All...", kMenuCmixAll}, {"Selected...", kMenuCmixSelected}});
     int spear = make_menu({{"All...", kMenuSpearAll}, {"Selected...", kMenuSpearSelected}});
-    int sdif = make_menu({{"All...", kMenuSdifAll}, {"Selected...", kMenuSdifSelected}});
+    int sdif = make_menu({{"All...", kMenuSdifAll},
+                          {"Selected...", kMenuSdifSelected},
+                          {"Binary All...", kMenuSdifBinaryAll},
+                          {"Binary Selected...", kMenuSdifBinarySelected}});
     int export_menu = glutCreateMenu(menu_select);
     glutAddSubMenu("Partials", partials_export);
     glutAddSubMenu("Cmix", cmix);
     glutAddSubMenu("SPEAR", spear);
     glutAddSubMenu("SDIF", sdif);
+    glutAddMenuEntry("Save", kMenuSave);
+    glutAddMenuEntry("Save As...", kMenuSaveAs);
     int synth = make_menu({{"All...", kMenuSynthAll}, {"Selected...", kMenuSynthSelected}});
     int play = make_menu({{"All", kMenuPlayAll}, {"Selected", kMenuPlaySelected}, {"Zone", kMenuPlayZone}});
     glutCreateMenu(menu_select);

@@ -31,11 +31,11 @@ TREE = {
     ("Process",): ["Fade", "Shift", "Scale...", "Mirror...", "Retro...", "Envelope..."],
     ("Process", "Fade"): ["In", "Out"],
     ("Process", "Shift"): ["Gain...", "Pitch...", "Time..."],
-    ("Export",): ["Partials", "Cmix", "SPEAR", "SDIF"],
+    ("Export",): ["Partials", "Cmix", "SPEAR", "SDIF", "Save", "Save As..."],
     ("Export", "Partials"): ["All...", "Selected..."],
     ("Export", "Cmix"): ["All...", "Selected..."],
     ("Export", "SPEAR"): ["All...", "Selected..."],
-    ("Export", "SDIF"): ["All...", "Selected..."],
+    ("Export", "SDIF"): ["All...", "Selected...", "Binary All...", "Binary Selected..."],
     ("Synth",): ["All...", "Selected..."],
     ("Play",): ["All", "Selected", "Zone"],
 }

@@ -137,15 +137,33 @@ TEST_F(SdifTest, DebugPrintingShowsTheRowsOfEachMatrix) {
     EXPECT_TRUE(said_line("PART: 3"));
 }
 
-TEST_F(SdifTest, AZeroTrackIndexEndsTheReadingKeepingWhatCameBefore) {
+TEST_F(SdifTest, ANegativeTrackIndexEndsTheReadingKeepingWhatCameBefore) {
     std::string file = sdif("SinusoidalTracks", frame("1TRC", "0", 2, "1 100 0.5 0 2 200 0.5 0") +
-                                                    frame("1TRC", "1", 2, "1 101 0.5 0 0 300 0.5 0") +
+                                                    frame("1TRC", "1", 2, "1 101 0.5 0 -1 300 0.5 0") +
                                                     frame("1TRC", "2", 1, "3 300 0.5 0"));
     ASSERT_EQ(read_sdif_tracks(tokenize_text(file), kTypeSdifTrc), 0);
     EXPECT_NE(said().find("File corrupt: Zero cardinal number"), std::string::npos);
+    EXPECT_FALSE(said_line(kTracksFromZeroLine));
     ASSERT_EQ(partials, 2);
     EXPECT_EQ(parray[0].size(), 2u);
     EXPECT_EQ(parray[1].size(), 1u);
+}
+
+TEST_F(SdifTest, TrackNumbersFromZeroAreReadAsNumberPlusOne) {
+    // Track 0 appears only in the second frame: the first pass finds it and every index moves up by one.
+    std::string file = sdif("SinusoidalTracks", frame("1TRC", "0", 2, "1 100 0.5 0 3 300 0.5 0") +
+                                                    frame("1TRC", "1", 3, "0 50 0.5 0 1 101 0.5 0 3 301 0.5 0"));
+    ASSERT_EQ(read_sdif_tracks(tokenize_text(file), kTypeSdifTrc), 0) << said();
+    EXPECT_TRUE(said_line(kTracksFromZeroLine));
+    EXPECT_TRUE(said_line("Num. Partials: 4"));
+    EXPECT_TRUE(said_line("Corrupt partial[2] with 0 points"));
+    EXPECT_EQ(said().find("Zero cardinal number"), std::string::npos);
+    ASSERT_EQ(partials, 3);
+    ASSERT_EQ(parray[0].size(), 1u);
+    EXPECT_FLOAT_EQ(parray[0][0].freq, 50.0f);
+    ASSERT_EQ(parray[1].size(), 2u);
+    EXPECT_FLOAT_EQ(parray[1][1].freq, 101.0f);
+    EXPECT_FLOAT_EQ(parray[2][0].freq, 300.0f);
 }
 
 TEST_F(SdifTest, OtherMatricesAndWiderRowsAreReadPast) {

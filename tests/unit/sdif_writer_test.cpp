@@ -85,14 +85,14 @@ TEST_F(SdifExport, HeaderAndFramesAsWritten) {
         "SDIF\n\n1NVT\n{\nDate\tTue Mar 5 7:8:9 2024 ;\nTableName\tSinusoidalTracks;\n"
         "WrittenBy\tLumentrove_Version_0.89b5;\n}\n\n\nSDFC\n"
         "\n1TRC\t1\t0\t0.000000\n  1TRC\t0x0004\t1\t4\n"
-        "\t1\t100.000000\t0.063246\t0.000000\n"
+        "\t1\t100.000000\t0.316228\t0.000000\n"
         "\n1TRC\t1\t0\t0.250000\n  1TRC\t0x0004\t2\t4\n"
-        "\t1\t150.000000\t0.035566\t0.500000\n"
-        "\t2\t300.000000\t0.100237\t0.000000\n"
+        "\t1\t150.000000\t0.177828\t0.500000\n"
+        "\t2\t300.000000\t0.501187\t0.000000\n"
         "\n1TRC\t1\t0\t0.500000\n  1TRC\t0x0004\t1\t4\n"
-        "\t2\t300.000000\t0.100237\t0.666667\n"
+        "\t2\t300.000000\t0.501187\t0.666667\n"
         "\n1TRC\t1\t0\t0.750000\n  1TRC\t0x0004\t1\t4\n"
-        "\t2\t300.000000\t0.100237\t1.333333\n"
+        "\t2\t300.000000\t0.501187\t1.333333\n"
         "\nENDC\nENDF\n";
     EXPECT_EQ(text, expected);
     // Everything written is also shown on the console.
@@ -162,8 +162,7 @@ TEST_F(SdifExport, SamplesAreInterpolatedInFloats) {
         const float t = static_cast<float>(f.time);
         const float freq = linear_interpolation(t, 0.7f, 0.1f, 523.3f, 440.1f);
         EXPECT_EQ(f.rows[0].freq, to_double(format("%f", freq))) << f.time_text;
-        EXPECT_EQ(f.rows[0].amp, to_double(format("%f", db2amp(linear_interpolation(t, 0.7f, 0.1f, -20, -10)) *
-                                                          static_cast<float>(live_gain))))
+        EXPECT_EQ(f.rows[0].amp, to_double(format("%f", db2amp(linear_interpolation(t, 0.7f, 0.1f, -20, -10)))))
             << f.time_text;
         EXPECT_EQ(f.rows[0].phase, to_double(format("%f", linear_interpolation(t, 0.7f, 0.1f, 3, 0)))) << f.time_text;
         const double in_doubles = (f.time - 0.1f) * (523.3f - 440.1f) / (0.7f - 0.1f) + 440.1f;
@@ -183,21 +182,21 @@ TEST_F(SdifExport, SelectedSegmentsAndLimits) {
     select_flags(0, {1, 0});
     select_flags(1, {1, 1});
     select_flags(2, {0, 1});
-    const float gain = live_gain;
+    live_gain = 0.5f;  // the file holds the table's levels whatever the live gain
     std::vector<Frame> sel = frames_of(run(0, 1, 1, "0.25", "sel"));
     ASSERT_EQ(sel.size(), 4u);
     ASSERT_EQ(sel[2].rows.size(), 3u);  // partial 4 has no selected end
     EXPECT_EQ(sel[2].rows[0].track, 1);
-    EXPECT_NEAR(sel[2].rows[0].amp, db2amp(-55) * gain, 1e-6);  // -10 and -100 dB, halfway
-    EXPECT_NEAR(sel[0].rows[0].amp, db2amp(-10) * gain, 1e-6);
+    EXPECT_NEAR(sel[2].rows[0].amp, db2amp(-55), 1e-6);  // -10 and -100 dB, halfway
+    EXPECT_NEAR(sel[0].rows[0].amp, db2amp(-10), 1e-6);
     EXPECT_DOUBLE_EQ(sel[2].rows[1].freq, 22050);
     EXPECT_DOUBLE_EQ(sel[2].rows[2].freq, 300);
-    EXPECT_NEAR(sel[2].rows[2].amp, db2amp(-55) * gain, 1e-6);
+    EXPECT_NEAR(sel[2].rows[2].amp, db2amp(-55), 1e-6);
 
     std::vector<Frame> all = frames_of(run(0, 1, 0, "0.25", "all"));
     ASSERT_EQ(all.size(), 4u);
     ASSERT_EQ(all[2].rows.size(), 4u);
-    EXPECT_NEAR(all[2].rows[0].amp, db2amp(-15) * gain, 1e-6);
+    EXPECT_NEAR(all[2].rows[0].amp, db2amp(-15), 1e-6);
     EXPECT_DOUBLE_EQ(all[2].rows[1].freq, 20000);
     EXPECT_DOUBLE_EQ(all[2].rows[2].freq, 300);
 }
@@ -238,7 +237,7 @@ float end_treated(float amp, int j, int n) {
 
 // A corpus harmonic analysis exported on a 10 ms grid and read back as sinusoidal tracks: every track comes
 // back with one breakpoint per frame in which it sounds, at the source's interpolated frequency and level (the
-// live gain and the reader's end treatment taken into account).
+// reader's end treatment taken into account; the live gain plays no part).
 TEST_F(SdifExport, RoundTripThroughTheReader) {
     auto hrm = [](const TokenStream& ts, int type) { return type == kTypeSdifHrm ? read_sdif_tracks(ts, type) : -1; };
     ASSERT_EQ(load_back(TEST_DATA_DIR "/africa.hrm.sdif.txt", hrm), 0);
@@ -256,7 +255,6 @@ TEST_F(SdifExport, RoundTripThroughTheReader) {
     auto trc = [](const TokenStream& ts, int type) { return type == kTypeSdifTrc ? read_sdif_tracks(ts, type) : -1; };
     ASSERT_EQ(load_back(name, trc), 0);
     ASSERT_EQ(parray.size(), before.size());
-    const double gain_db = 20 * std::log10(static_cast<double>(live_gain));
     for (std::size_t i = 0; i < before.size(); ++i) {
         const auto& src = before[i];
         std::vector<Breakpoint> want;
@@ -271,7 +269,7 @@ TEST_F(SdifExport, RoundTripThroughTheReader) {
             Breakpoint b;
             b.time = t;
             b.freq = static_cast<float>(src[j - 1].freq + u * (src[j].freq - src[j - 1].freq));
-            b.amp = static_cast<float>(src[j - 1].amp + u * (src[j].amp - src[j - 1].amp) + gain_db);
+            b.amp = static_cast<float>(src[j - 1].amp + u * (src[j].amp - src[j - 1].amp));
             want.push_back(b);
         }
         const auto& got = parray[i];

@@ -1,0 +1,32 @@
+// The binary SDIF writer: the table (or its selection runs) as 1TRC frames other tools read, and this program
+// reads back exactly: the Binary exports and Save.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/export_file.h"
+
+// A stretch of a partial to write: breakpoints first..last of partial `partial`.
+struct SdifPiece {
+    int partial;
+    int first;
+    int last;
+};
+
+// The analysis name files are written with: the one the binary file read gave, else the analysis file's name
+// without its folder.
+std::string analysis_name();
+// Every partial whole, in table order.
+std::vector<SdifPiece> whole_partials();
+
+// Writes the pieces to the freshly created file: the header, a name table (creator, `analysis`, and the entry
+// saying the ends are already shaped), then one frame per distinct breakpoint time, ascending, with a float64
+// row (index = piece + 1, frequency, linear amplitude, phase) per piece with a breakpoint at that time.
+void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, std::string_view analysis);
+
+// Export > SDIF > Binary All... (selected == 0) or Binary Selected... (the selection runs): the name dialogue,
+// exclusive creation, the write and its console lines. Writes nothing after a cancel, a refused name or, for
+// the selection, when no run qualifies.
+void sdif_binary(int selected);
