@@ -25,7 +25,7 @@ run: deps
 	$(BUILD)/lumentrove $(FILE) $(OPTS)
 
 # Every test: unit and end-to-end, plain and under AddressSanitizer + UndefinedBehaviorSanitizer; the unit tests
-# also under ThreadSanitizer.
+# and the end-to-end sound-safety tests also under ThreadSanitizer.
 # A Release tree of the plain variant is built and unit-tested first, so that optimiser-only warnings fail too,
 # then the same with clang, so that the code stays plain C++ both compilers take.
 test: deps

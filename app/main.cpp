@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "audio/live_setup.h"
+#include "audio/play_model.h"
 #include "audio/transport.h"
 #include "core/console.h"
 #include "core/settings.h"
@@ -43,6 +44,7 @@ int run(int argc, char** argv) {
         title = std::string(app_name) + ": " + afname;
         set_window_title(title.c_str());
     }
+    publish_play_model();  // the selection as the window starts
     run_event_loop();
 }
 

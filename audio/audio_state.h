@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/table.h"
+
 // Output sample rate (Hz). Read from the default output device when the live tone units are created and never
 // changed afterwards; tests and headless runs set it themselves.
 extern double R;
@@ -22,18 +24,18 @@ struct RenderBuffer {
 };
 extern RenderBuffer gRender;
 
-constexpr int kMaxLiveCandidates = 2048;  // oscillators per live generator; partials beyond 2047 are not heard
-
 // Opaque handle of an output unit (audio/output_unit.h).
 struct OutputUnit;
 
 // One live generator (cursor generator `wgen`, zone generator `zgen`). Values the audio thread and the window
-// or MIDI thread share are relaxed atomics; the arrays belong to the audio thread once the unit runs, apart
-// from the start-up copy the transport makes before starting it.
+// or MIDI thread share are atomics, relaxed unless they say otherwise; the arrays belong to the audio thread
+// alone (a start asks it, through `restart`, to take the fresh candidates as both ends of its first ramps).
 struct LiveGen {
     OutputUnit* unit = nullptr;                           // the generator's output unit
     std::atomic<double> frame_counter{0};                 // frames rendered, reduced by R when above R
     std::atomic<std::uint8_t> playing{0};                 // 1 while the transport has started the unit
+    std::atomic<bool> starting{false};                    // a start is under way (window or MIDI thread)
+    std::atomic<bool> restart{false};                     // release/acquire: the next callback starts afresh
     float phase_step = 0;                                 // 2 pi / R
     std::atomic<std::int32_t> state{0};                   // envelope: 0 silent, 1 fade-in, 2 sounding, 3 fade-out
     std::atomic<std::uint8_t> midi_started{0};            // the cursor generator was started from MIDI
@@ -51,6 +53,7 @@ struct LiveGen {
     std::atomic<std::int32_t> zone_plays{0};              // zone runs since the last mouse click
     std::atomic<std::uint8_t> mode{0};                    // zone: selected breakpoints only; cursor: wheel band
     std::atomic<float> floatmax{1};                       // zone: output gain, the last all-partials render's factor
+    std::atomic<float> sound_end{0};                      // zone: end of the sound the run fades out before (s)
     // Audio-thread scratch of the render callback, sized before the stream starts.
     std::array<float, kMaxLiveCandidates> mix{};          // the bank's sum for each frame of the block
     std::uint32_t reported_frames = 512;                  // frame count last reported as unusual

@@ -11,6 +11,7 @@
 #include "audio/transport.h"
 #include "audio/window_hooks.h"
 #include "core/console.h"
+#include "core/notices.h"
 #include "core/settings.h"
 #include "core/table.h"
 
@@ -28,6 +29,28 @@ void rewind_player(FloatPlayer& p) {
 
 void set_state(FloatPlayer& p, std::int32_t from, std::int32_t to) { p.state.compare_exchange_strong(from, to, kRelaxed); }
 
+// The buffer goes to the callback with its length; the release makes the rendered samples visible with it.
+void hand_over_buffer(FloatPlayer& p, float* buf) {
+    p.buffer_size.store(gRender.size.load(kRelaxed), kRelaxed);
+    p.buffer.store(buf, std::memory_order_release);
+}
+
+// The callback has read the buffer for the last time in this run: the release lets the window thread free it
+// once it sees the player stopped (retire_render_buffer).
+void let_go(FloatPlayer& p) { p.running.store(0, std::memory_order_release); }
+
+// The render buffer a play or resume hands over, after its length line; null after "NULL Buffer!" when there
+// is none, and without a unit.
+float* buffer_to_play(const FloatPlayer& p) {
+    con.printf("FBP1: %ld\t frames\n", static_cast<long>(gRender.size));
+    float* buf = gRender.data;
+    if (!buf) {
+        con.line("NULL Buffer!");
+        return nullptr;
+    }
+    return p.unit ? buf : nullptr;
+}
+
 // Starts the unit for a run prepared by fbplay1 or fbresume1. The player is marked running before the unit
 // starts, so that its first callback already sees the fade-in and not a stopped player.
 void start_player(FloatPlayer& p) {
@@ -44,14 +67,10 @@ void start_player(FloatPlayer& p) {
 }  // namespace
 
 void CreateAndConnectFpOutputUnit1(FloatPlayer& player) {
-    require_output_unit();
-    CheckError(new_output_unit(player.unit, "lumentrove-player"), "Couldn't open component for outputUnit");
-    CheckError(set_render_callback(*player.unit, FloatBufRenderProc1, &player), "AudioUnitSetProperty failed");
-    double rate = 0;
-    CheckError(get_sample_rate(*player.unit, rate), "AudioUnitGetProperty failed");
-    R = rate;
-    CheckError(set_mono_float_format(*player.unit, R), "Couldn't set StreamFormat on input scope / bus 0");
-    CheckError(initialize_unit(*player.unit), "Couldn't initialize output unit");
+    set_up_output_unit(player.unit, "lumentrove-player", FloatBufRenderProc1, &player,
+                       {"Couldn't open component for outputUnit", "AudioUnitSetProperty failed",
+                        "AudioUnitGetProperty failed", "Couldn't set StreamFormat on input scope / bus 0",
+                        "Couldn't initialize output unit"});
     // Renders made to be heard (mode 900) start the player from now on.
     play_render = [](std::int64_t frames, float start) { fbplay1(static_cast<long>(frames), start); };
 }
@@ -60,16 +79,10 @@ void fbplay1(long frames, float start) {
     FloatPlayer& p = fplayer;
     if (p.running) return;
     if (dbp) con.printf("FBP1: %ld\t size\n", frames);
-    con.printf("FBP1: %ld\t frames\n", static_cast<long>(gRender.size));
-    float* buf = gRender.data;
-    if (!buf) {
-        con.line("NULL Buffer!");
-        return;
-    }
-    if (!p.unit) return;
+    float* buf = buffer_to_play(p);
+    if (!buf) return;
     totalfFrames = 0;
-    p.buffer = buf;
-    p.buffer_size = gRender.size.load();
+    hand_over_buffer(p, buf);
     p.position = 0;
     p.frames_played = 0;
     p.time = start;
@@ -86,17 +99,11 @@ void fbresume1() {
     set_state(p, 0, 1);
     if (dbp) con.line("resuming");
     if (p.running) return;
-    con.printf("FBP1: %ld\t frames\n", static_cast<long>(gRender.size));
-    float* buf = gRender.data;
-    if (!buf) {
-        con.line("NULL Buffer!");
-        return;
-    }
-    if (!p.unit) return;
+    float* buf = buffer_to_play(p);
+    if (!buf) return;
     const double pos = p.position;
     totalfFrames = static_cast<std::int64_t>(pos);
-    p.buffer = buf;
-    p.buffer_size = gRender.size.load();
+    hand_over_buffer(p, buf);
     p.frames_played = static_cast<std::int32_t>(pos - 1);
     p.time = static_cast<float>(pos / R + sndstart);
     start_player(p);
@@ -104,9 +111,9 @@ void fbresume1() {
 
 void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
     FloatPlayer& p = *static_cast<FloatPlayer*>(context);
-    const float* buf = p.buffer.load(kRelaxed);
+    const float* buf = p.buffer.load(std::memory_order_acquire);
     if (!buf) {
-        if (!gMissingReported.exchange(true)) con.line("Can't access input buffer");
+        if (!gMissingReported.exchange(true)) post_notice("Can't access input buffer\n");
         for (std::uint32_t k = 0; k < n; ++k) out[k] = 0;
         return;
     }
@@ -114,7 +121,7 @@ void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
     double position = p.position.load(kRelaxed);
     std::int64_t total = totalfFrames.load(kRelaxed);
     std::int64_t l = static_cast<std::int64_t>(position);
-    if (dbp) con.printf("l = %ld\n", static_cast<long>(l));
+    if (dbp) post_notice("l = %ld\n", static_cast<long>(l));
     const float fn = static_cast<float>(n);
     float peak = 0;
     bool restarted = false;
@@ -135,7 +142,7 @@ void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
                 restarted = true;
             } else {
                 p.state = 0;
-                p.running = 0;
+                let_go(p);
                 stop_unit(*p.unit);
             }
             for (; k < n; ++k) out[k] = 0;
@@ -166,10 +173,10 @@ void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
     switch (const std::int32_t st = p.state.load(kRelaxed)) {
         case 0:
             if (zgen.state == 0 && idle_task == kIdlePlayer) idle_task = kIdleNone;
-            p.running = 0;
+            let_go(p);
             stop_unit(*p.unit);
             if (position >= static_cast<double>(size - n)) rewind_player(p);
-            con.line("fpAU:Stopped!");
+            post_notice("fpAU:Stopped!\n");
             break;
         case 1:
             // A loop that restarted in this block fades in over the next one.
@@ -182,7 +189,7 @@ void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
             break;
         case 3:
             set_state(p, st, 0);
-            p.running = 0;
+            let_go(p);
             break;
         case 7:
             if (p.loop) {
@@ -190,7 +197,7 @@ void FloatBufRenderProc1(void* context, float* out, std::uint32_t n) {
                 set_state(p, st, 1);
             } else {
                 set_state(p, st, 0);
-                p.running = 0;
+                let_go(p);
             }
             break;
         default:

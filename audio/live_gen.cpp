@@ -12,7 +12,7 @@
 #include "audio/live_sine.h"
 #include "audio/output_unit.h"
 #include "audio/sine_table.h"
-#include "core/console.h"
+#include "core/notices.h"
 #include "core/settings.h"
 
 namespace {
@@ -97,22 +97,38 @@ void advance_frame_counter(LiveGen& g, std::uint32_t n) {
     g.frame_counter.store(fc, kRelaxed);
 }
 
-int live_count(const std::vector<Candidate>& list) {
-    int m = numbOfCands;
-    m = std::min(m, kMaxLiveCandidates - 1);
-    m = std::min(m, static_cast<int>(list.size()));
-    return std::max(m, 0);
+int live_count() {
+    const int m = numbOfCands;
+    return std::clamp(m, 0, kMaxLiveCandidates - 1);
+}
+
+// A start asked for a fresh beginning: the candidates become both ends of the first ramps (silent for an
+// inactive one), so the fade-in does not glide from the values of an earlier run.
+void take_fresh_start(LiveGen& g, const CandidateList& cands, int m) {
+    if (!g.restart.exchange(false, std::memory_order_acquire)) return;
+    for (int i = 0; i < m; ++i) {
+        const Candidate& c = cands[static_cast<std::size_t>(i)];
+        const std::uint8_t act = c.active;
+        g.active[static_cast<std::size_t>(i)] = act;
+        g.prev_freqs[static_cast<std::size_t>(i)] = finite_or_zero(c.freq);
+        g.prev_amps[static_cast<std::size_t>(i)] = act ? finite_or_zero(c.amp) : 0.0f;
+    }
+}
+
+// Keeps a block within the fixed arrays (n frames, m candidates); without a sine table or frames the block is
+// silent and false returned.
+bool bound_block(float* out, std::uint32_t& n, int& m, int len) {
+    n = std::min(n, kMaxBlock);
+    m = std::clamp(m, 0, kMaxLiveCandidates);
+    if (len > 0 && n > 0) return true;
+    std::fill(out, out + n, 0.0f);
+    return false;
 }
 
 void create_tone_unit(LiveGen& g, RenderProc proc, const char* stream) {
-    require_output_unit();
-    CheckError(new_output_unit(g.unit, stream), "Couldn't get audio unit instance");
-    CheckError(set_render_callback(*g.unit, proc, &g), "Error setting callback: ");
-    double rate = 0;
-    CheckError(get_sample_rate(*g.unit, rate), "Couldn't get sample rate");
-    R = rate;
-    CheckError(set_mono_float_format(*g.unit, R), "Couldn't set StreamFormat on input scope / bus 0");
-    CheckError(initialize_unit(*g.unit), "Error initializing unit:");
+    set_up_output_unit(g.unit, stream, proc, &g,
+                       {"Couldn't get audio unit instance", "Error setting callback: ", "Couldn't get sample rate",
+                        "Couldn't set StreamFormat on input scope / bus 0", "Error initializing unit:"});
     g.phase_step = static_cast<float>(kTwoPi / R);
     g.playing = 0;
     g.midi_started = 0;
@@ -122,12 +138,7 @@ void create_tone_unit(LiveGen& g, RenderProc proc, const char* stream) {
 
 void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uint32_t n, float gain) {
     const int len = static_cast<int>(Sin.size());
-    n = std::min(n, kMaxBlock);
-    m = std::clamp(m, 0, kMaxLiveCandidates);
-    if (len == 0 || n == 0) {
-        std::fill(out, out + n, 0.0f);
-        return;
-    }
+    if (!bound_block(out, n, m, len)) return;
     const float r = 1.0f / static_cast<float>(n);
     float* mix = g.mix.data();
     std::fill(mix, mix + n, 0.0f);
@@ -166,12 +177,7 @@ void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uin
 
 void render_bank_naive(LiveGen& g, const Candidate* cands, int m, float* out, std::uint32_t n, float gain) {
     const int len = static_cast<int>(Sin.size());
-    n = std::min(n, kMaxBlock);
-    m = std::clamp(m, 0, kMaxLiveCandidates);
-    if (len == 0 || n == 0) {
-        std::fill(out, out + n, 0.0f);
-        return;
-    }
+    if (!bound_block(out, n, m, len)) return;
     const float r = 1.0f / static_cast<float>(n);
     static Ramp ramps[kMaxLiveCandidates];
     for (int i = 0; i < m; ++i) ramps[i] = take_targets(g, cands[i], i, r);
@@ -192,11 +198,13 @@ void render_bank_naive(LiveGen& g, const Candidate* cands, int m, float* out, st
 void AdditiveNFRenderProc(void* context, float* out, std::uint32_t frames) {
     LiveGen& g = *static_cast<LiveGen*>(context);
     // Reported once per change of the server's block size rather than on every callback.
-    if (frames != 512 && frames != g.reported_frames) con.printf("INNF = %d\n", static_cast<int>(frames));
+    if (frames != 512 && frames != g.reported_frames) post_notice("INNF = %d\n", static_cast<int>(frames));
     g.reported_frames = frames;
+    const int m = live_count();
+    take_fresh_start(g, pcandidates, m);
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t n = std::min(frames - done, kMaxBlock);
-        render_bank(g, pcandidates.data(), live_count(pcandidates), out + done, n, 1.0f);
+        render_bank(g, pcandidates.data(), m, out + done, n, 1.0f);
         advance_frame_counter(g, n);
         done += n;
     }
@@ -205,9 +213,12 @@ void AdditiveNFRenderProc(void* context, float* out, std::uint32_t frames) {
 void AdditiveNFRenderProc1(void* context, float* out, std::uint32_t frames) {
     LiveGen& g = *static_cast<LiveGen*>(context);
     g.frames_per_callback.store(frames, kRelaxed);
+    const int m = live_count();
+    take_fresh_start(g, qcandidates, m);
+    const float sound_end = g.sound_end.load(kRelaxed);
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t n = std::min(frames - done, kMaxBlock);
-        render_bank(g, qcandidates.data(), live_count(qcandidates), out + done, n, g.floatmax.load(kRelaxed));
+        render_bank(g, qcandidates.data(), m, out + done, n, g.floatmax.load(kRelaxed));
         advance_frame_counter(g, n);
         done += n;
         std::int32_t st = g.state.load(kRelaxed);
@@ -215,9 +226,9 @@ void AdditiveNFRenderProc1(void* context, float* out, std::uint32_t frames) {
             const float block = static_cast<float>(n / R);
             const float t = g.time.load(kRelaxed) + block;
             g.time.store(t, kRelaxed);
-            if (dbp) con.printf("Time: %f\n", static_cast<double>(t));
+            if (dbp) post_notice("Time: %f\n", static_cast<double>(t));
             // The run fades out by itself one block before the end of the sound.
-            if (t >= sndlen - block) g.state.compare_exchange_strong(st, 3, kRelaxed);
+            if (t >= sound_end - block) g.state.compare_exchange_strong(st, 3, kRelaxed);
         }
     }
     if (g.state.load(kRelaxed) == 0) g.playing = 0;

@@ -7,6 +7,7 @@
 #include "audio/live_gen.h"
 #include "audio/midi_input.h"
 #include "audio/output_unit.h"
+#include "audio/play_model.h"
 #include "audio/sine_table.h"
 #include "core/console.h"
 
@@ -16,10 +17,13 @@ void start_live_sound() {
     (void)release_at_exit;
     createAdditiveNFToneUnit(wgen);
     createAdditiveNFToneUnit1(zgen);
-    createNFMIDI();
-    wgen.midi_started = 0;
+    // The MIDI thread may start a generator at once, so MIDI comes last: the sine table, the play model and
+    // the rate R (which every unit's set-up writes) are all in place before its thread starts.
     makeSin(static_cast<int>(R));
     CreateAndConnectFpOutputUnit1(fplayer);
+    publish_play_model();
+    wgen.midi_started = 0;
+    createNFMIDI();
 }
 
 void cleanupAudioMIDI() {

@@ -1,12 +1,14 @@
-// The MIDI message handler; it runs on the MIDI thread, beside the window and audio threads.
+// The MIDI message handler; it runs on the MIDI thread, beside the window and audio threads. It reads the
+// partials only through the published play model and posts its notices for the window thread to print.
 #include "audio/midi.h"
 
 #include <bitset>
 
 #include "audio/output_unit.h"
+#include "audio/play_model.h"
 #include "audio/transport.h"
 #include "audio/window_hooks.h"
-#include "core/console.h"
+#include "core/notices.h"
 #include "core/play_display.h"
 #include "core/settings.h"
 #include "core/table.h"
@@ -47,15 +49,15 @@ void note_on(std::uint8_t k) {
     hold += 1;
     pitchf = k;
     move_to(k);
-    if (dbp) con.printf("time = %f\n", static_cast<double>(wgen.time));
+    if (dbp) post_notice("time = %f\n", static_cast<double>(wgen.time));
     if (hold == 1 && prev_hold == 0) {
         gPlayDisplay.liveSynth = 1;
         pplay(0, 1);
-        if (dbp) con.line("||||||||||||||||||");
+        if (dbp) post_notice("||||||||||||||||||\n");
     }
     keystack[hold] = k;
     move_to(k);
-    if (dbp) con.printf("HOLD = %d\n", static_cast<int>(hold));
+    if (dbp) post_notice("HOLD = %d\n", static_cast<int>(hold));
 }
 
 void note_off(std::uint8_t k, bool velocity_zero) {
@@ -74,11 +76,11 @@ void note_off(std::uint8_t k, bool velocity_zero) {
         move_to(pitchf);
         prev_hold = hold;
         hold -= 1;
-        if (velocity_zero && dbp) con.printf("HOLD = %d\n", static_cast<int>(hold));
+        if (velocity_zero && dbp) post_notice("HOLD = %d\n", static_cast<int>(hold));
     }
     if (velocity_zero && hold == 0) {
         stop_cursor_generator();
-        if (dbp) con.line("*****************");
+        if (dbp) post_notice("*****************\n");
     }
 }
 
@@ -86,9 +88,9 @@ void control_change(std::uint8_t c, std::uint8_t v) {
     if (c == 1) {
         mmif = v / 127.0f;
         mmotion();
-        con.printf("mod:%f\n", static_cast<double>(mmif));
+        post_notice("mod:%f\n", static_cast<double>(mmif));
     } else if (c == 11) {
-        con.printf("xpr:%f\n", 1.0 + 3.0 * v / 127.0);
+        post_notice("xpr:%f\n", 1.0 + 3.0 * v / 127.0);
     } else if (c == 64 && v == 0) {
         hold = 0;
         prev_hold = 0;
@@ -99,7 +101,7 @@ void control_change(std::uint8_t c, std::uint8_t v) {
 void handle_message(const std::uint8_t* d, std::size_t len) {
     const std::uint8_t status = d[0];
     if (status >= 0xF0) return;
-    if (dbp) con.printf("Channel: %x, Message: %x\n", status & 0x0F, status >> 4);
+    if (dbp) post_notice("Channel: %x, Message: %x\n", status & 0x0F, status >> 4);
     if (!omni && (status & 0x0F) != channel) return;
     if (status < 0x80) return;
     const std::uint8_t d1 = len > 1 ? d[1] & 0x7F : 0, d2 = len > 2 ? d[2] & 0x7F : 0;
@@ -132,9 +134,11 @@ void handle_message(const std::uint8_t* d, std::size_t len) {
 }  // namespace
 
 float key_to_time(float x) {
-    const float E = static_cast<float>(sndlen - 512.0 / R);
+    const PlayModelHold model;
+    const float start = model->sndstart;
+    const float E = static_cast<float>(model->sndlen - 512.0 / R);
     if (x >= 72) return E;
-    return sndstart + (x - 48) * (E - sndstart) / 24;
+    return start + (x - 48) * (E - start) / 24;
 }
 
 void midi_packet(const std::uint8_t* data, std::size_t length) {

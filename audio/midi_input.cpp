@@ -68,7 +68,6 @@ void midi_thread(std::stop_token stop) {
                 any = true;
                 MidiPacket p{0, m.length, m.bytes};
                 midiReadProc(std::span<const MidiPacket>(&p, 1));
-                con.flush();
             }
         if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

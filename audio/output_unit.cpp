@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/realtime.h"
+
 struct OutputUnit {
     UnitBackend backend = UnitBackend::system;
     std::string name;                     // client name on the server
@@ -66,6 +68,7 @@ void render_through(OutputUnit& u, float* out, std::uint32_t n) {
         std::fill(out, out + n, 0.0f);
         return;
     }
+    const RealtimeSection inside_callback;
     tRendering = &u;
     u.proc(u.context, out, n);
     tRendering = nullptr;

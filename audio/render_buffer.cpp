@@ -12,8 +12,10 @@ std::int64_t fbuffersize() { return gRender.size.load(std::memory_order_relaxed)
 void retire_render_buffer() {
     // A player in state 0 may still be running its last callback; only one that has also stopped its unit
     // reads nothing any more.
-    bool player_idle = fplayer.state.load(std::memory_order_relaxed) == 0 &&
-                       fplayer.running.load(std::memory_order_relaxed) == 0;
+    // The acquire pairs with the callback's release when it lets go of the buffer, so its last reads come before
+    // the free.
+    bool player_idle = fplayer.running.load(std::memory_order_acquire) == 0 &&
+                       fplayer.state.load(std::memory_order_acquire) == 0;
     if (player_idle) {
         gRender.data.store(nullptr, std::memory_order_relaxed);
         gRender.size.store(0, std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 #include "audio/transport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "audio/float_player.h"
@@ -9,6 +10,7 @@
 #include "audio/output_unit.h"
 #include "audio/window_hooks.h"
 #include "core/console.h"
+#include "core/notices.h"
 #include "core/numeric.h"
 #include "core/play_display.h"
 #include "core/settings.h"
@@ -22,15 +24,19 @@ namespace {
 constexpr float kFullLimit = 22050;
 constexpr float kMotionLimit = 20000;
 
-// The candidate of partial `bps` at time t, or an inactive one.
-void sample_partial(const std::vector<Breakpoint>& bps, float t, float limit, bool selected_only, Candidate& c) {
+// The wheel position last asked for, and whether the window thread has still to apply it.
+std::atomic<float> gBandWanted{0};
+std::atomic<bool> gBandPending{false};
+
+// The candidate of a partial with points `bps` at time t, or an inactive one.
+void sample_partial(std::span<const PlayPoint> bps, float t, float limit, bool selected_only, Candidate& c) {
     c.active = 0;
     if (bps.size() < 2) return;
     // The segment whose left time is <= t and whose right time is > t.
-    auto right = std::upper_bound(bps.begin(), bps.end(), t, [](float v, const Breakpoint& b) { return v < b.time; });
+    auto right = std::upper_bound(bps.begin(), bps.end(), t, [](float v, const PlayPoint& b) { return v < b.time; });
     if (right == bps.begin() || right == bps.end()) return;
-    const Breakpoint& b1 = *right;
-    const Breakpoint& b0 = *(right - 1);
+    const PlayPoint& b1 = *right;
+    const PlayPoint& b0 = *(right - 1);
     float a0 = b0.amp, a1 = b1.amp;
     if (selected_only) {
         if (!(b1.selected != 0 || b0.selected == 1)) return;
@@ -46,30 +52,52 @@ void sample_partial(const std::vector<Breakpoint>& bps, float t, float limit, bo
     c.active = 1;
 }
 
-void count_candidates() { numbOfCands = std::min(partials, kMaxLiveCandidates - 1); }
+int candidate_count(const PlayModel& model) { return std::min<int>(numbOfCands, model.heard); }
 
-// Normalised position of time t on the time axis.
-float time_to_u(float t) {
-    float span = sndlen - sndstart;
-    return span > 0 ? (t - sndstart) / span : 0.0f;
+// The wheel band's selected-only fill without touching the table's flags: the band's partials count as
+// wholly selected (which samples them as the plain fill does), every other one as unselected (silent).
+void fill_band(const PlayModel& model, CandidateList& list, float t, float m) {
+    const WheelBand band = wheel_band(m, model.partials);
+    const int n = candidate_count(model);
+    for (int i = 0; i < n; ++i) {
+        Candidate& c = list[static_cast<std::size_t>(i)];
+        if (i >= band.first && i < band.end)
+            sample_partial(model.partial(i), t, kFullLimit, false, c);
+        else
+            c.active = 0;
+    }
 }
 
-// Starts a generator from a freshly filled list unless it plays: the first block fades in from these values
-// rather than gliding from stale ones. Returns whether it was started now.
-bool start_generator(LiveGen& g, const std::vector<Candidate>& list) {
-    if (g.playing) return false;
-    g.state = 1;
-    const int m = std::min<int>(numbOfCands, static_cast<int>(list.size()));
-    for (int i = 0; i < m; ++i) {
-        const Candidate& c = list[static_cast<std::size_t>(i)];
-        g.active[i] = c.active;
-        g.target_freqs[i] = g.prev_freqs[i] = c.freq;
-        g.target_amps[i] = g.prev_amps[i] = c.active ? static_cast<float>(c.amp) : 0.0f;
-        if (dbp && c.active) con.printf("%d\t%f\t%f\n", i, static_cast<double>(c.freq), static_cast<double>(c.amp));
+void count_candidates(const PlayModel& model) { numbOfCands = model.heard; }
+
+// Normalised position of time t on the time axis.
+float time_to_u(const PlayModel& model, float t) {
+    float span = model.sndlen - model.sndstart;
+    return span > 0 ? (t - model.sndstart) / span : 0.0f;
+}
+
+// Starts a generator from a freshly filled list unless it plays; the window and the MIDI thread may both try,
+// and only one of them starts it. The audio thread takes the list as both ends of its first ramps, so the
+// first block fades in from these values rather than gliding from stale ones. Returns whether it started.
+bool start_generator(LiveGen& g, const CandidateList& list) {
+    if (g.playing.load(std::memory_order_acquire)) return false;
+    if (g.starting.exchange(true, std::memory_order_acquire)) return false;
+    bool started = false;
+    if (!g.playing.load(std::memory_order_acquire)) {
+        if (dbp) {
+            const int m = numbOfCands;
+            for (int i = 0; i < m; ++i) {
+                const Candidate& c = list[static_cast<std::size_t>(i)];
+                if (c.active) post_notice("%d\t%f\t%f\n", i, static_cast<double>(c.freq), static_cast<double>(c.amp));
+            }
+        }
+        g.restart.store(true, std::memory_order_release);
+        g.state.store(1, std::memory_order_release);
+        started = g.unit && start_unit(*g.unit);
+        if (started) g.playing.store(1, std::memory_order_release);
     }
-    if (!g.unit || !start_unit(*g.unit)) return false;
-    g.playing = 1;
-    return true;
+    g.starting.store(false, std::memory_order_release);
+    return started;
 }
 
 // Fade out, wait for the fade block, stop the unit.
@@ -77,62 +105,79 @@ void fade_and_stop(LiveGen& g) {
     g.state = 3;
     fade_wait();
     if (g.unit) stop_unit(*g.unit);
-    g.playing = 0;
+    g.playing.store(0, std::memory_order_release);
 }
 
 }  // namespace
 
-void fill_candidates(std::vector<Candidate>& list, float t, float limit, bool selected_only) {
-    const int m = std::min<int>(numbOfCands, static_cast<int>(std::min(list.size(), parray.size())));
-    for (int i = 0; i < m; ++i)
-        sample_partial(parray[static_cast<std::size_t>(i)], t, limit, selected_only, list[static_cast<std::size_t>(i)]);
+void fill_candidates(const PlayModel& model, CandidateList& list, float t, float limit, bool selected_only) {
+    const int m = candidate_count(model);
+    for (int i = 0; i < m; ++i) sample_partial(model.partial(i), t, limit, selected_only, list[static_cast<std::size_t>(i)]);
+}
+
+WheelBand wheel_band(float m, int count) {
+    int a = 0, b = 0;
+    if (m < 0.5f) {
+        b = static_cast<int>(2 * m * static_cast<float>(count));
+    } else {
+        a = static_cast<int>((m - 0.5f) * 2 * static_cast<float>(count));
+        b = count;
+    }
+    return WheelBand{std::clamp(a, 0, count), std::clamp(b, 0, count)};
 }
 
 void wheel_band_select(float m) {
     for (int i = 0; i < partials; ++i)
         for (Breakpoint& b : parray[static_cast<std::size_t>(i)]) b.selected = 0;
-    const int P = partials;
-    int a = 0, b = 0;
-    if (m < 0.5f) {
-        b = static_cast<int>(2 * m * P);
-    } else {
-        a = static_cast<int>((m - 0.5f) * 2 * P);
-        b = P;
-    }
-    a = std::clamp(a, 0, P);
-    b = std::clamp(b, 0, P);
-    for (int i = a; i < b; ++i)
+    const WheelBand band = wheel_band(m, partials);
+    for (int i = band.first; i < band.end; ++i)
         for (Breakpoint& bp : parray[static_cast<std::size_t>(i)]) bp.selected = 1;
-    if (dbp) con.printf("A = %d\nB = %d\n\n", a, b);
+    if (dbp) con.printf("A = %d\nB = %d\n\n", band.first, band.end);
+}
+
+void request_wheel_band(float m) {
+    gBandWanted.store(m, std::memory_order_relaxed);
+    gBandPending.store(true, std::memory_order_release);
+}
+
+bool apply_wheel_band() {
+    if (!gBandPending.exchange(false, std::memory_order_acquire)) return false;
+    wheel_band_select(gBandWanted.load(std::memory_order_relaxed));
+    publish_play_model();
+    return true;
 }
 
 void pplay(float t, int from_midi) {
-    count_candidates();
-    if (dbp) con.printf("live_gain = %f\n", static_cast<double>(live_gain));
+    const PlayModelHold model;
+    count_candidates(*model);
+    if (dbp) post_notice("live_gain = %f\n", static_cast<double>(live_gain));
     if (from_midi) {
         t = wgen.time;
         if (wgen.mode) {
-            wheel_band_select(mmif);
-            if (dbp) con.printf("wgen.time: %f\ntfsquare.tdn = %f\n", static_cast<double>(t), static_cast<double>(time_to_u(t)));
+            request_wheel_band(mmif);
+            if (dbp)
+                post_notice("wgen.time: %f\ntfsquare.tdn = %f\n", static_cast<double>(t),
+                            static_cast<double>(time_to_u(*model, t)));
         }
-        gPlayDisplay.cursor_u = time_to_u(t);
+        gPlayDisplay.cursor_u = time_to_u(*model, t);
     }
-    fill_candidates(pcandidates, t, kFullLimit, false);
+    fill_candidates(*model, pcandidates, t, kFullLimit, false);
     if (!wgen.playing) {
         if (from_midi) {
-            float span = sndlen - sndstart;
+            float span = model->sndlen - model->sndstart;
             wgen.frame_counter = span > 0 ? t * R / span : 0.0;
             wgen.midi_started = 1;
         } else {
             wgen.frame_counter = 0;
         }
-        if (start_generator(wgen, pcandidates) && dbp) con.printf("WPlaying = %d\n", 1);
+        if (start_generator(wgen, pcandidates) && dbp) post_notice("WPlaying = %d\n", 1);
     }
     publish_play_display();
 }
 
 void pmotion_at(float t) {
-    fill_candidates(pcandidates, t, kMotionLimit, false);
+    const PlayModelHold model;
+    fill_candidates(*model, pcandidates, t, kMotionLimit, false);
     if (dbp && t >= sndstart && t <= sndlen) con.printf("TIME:\t%f\n", static_cast<double>(t));
 }
 
@@ -144,11 +189,16 @@ void stop() {
 }
 
 void mmotion() {
+    const PlayModelHold model;
     const float t = wgen.time;
-    const bool band = wgen.mode != 0;
-    if (band) wheel_band_select(mmif);
-    fill_candidates(pcandidates, t, band ? kFullLimit : kMotionLimit, band);
-    gPlayDisplay.cursor_u = time_to_u(t);
+    if (wgen.mode != 0) {
+        const float m = mmif;
+        request_wheel_band(m);
+        fill_band(*model, pcandidates, t, m);
+    } else {
+        fill_candidates(*model, pcandidates, t, kMotionLimit, false);
+    }
+    gPlayDisplay.cursor_u = time_to_u(*model, t);
     wgen.last_position = t;
 }
 
@@ -158,13 +208,15 @@ void qplay(float start, float end) {
         con.line("No zone selected");
         return;
     }
-    count_candidates();
+    const PlayModelHold model;
+    count_candidates(*model);
     zgen.zone_start = start;
     zgen.time = start;
     zgen.zone_end = std::min(end, sndlen);
+    zgen.sound_end = model->sndlen;
     if (dbp) con.printf("live_gain = %f\n", static_cast<double>(live_gain));
-    fill_candidates(pcandidates, start, kFullLimit, false);
-    fill_candidates(qcandidates, start, kFullLimit, false);
+    fill_candidates(*model, pcandidates, start, kFullLimit, false);
+    fill_candidates(*model, qcandidates, start, kFullLimit, false);
     zgen.frame_counter = 0;
     if (start_generator(zgen, qcandidates) && dbp) con.printf("WPlaying = %d\n", 1);
     publish_play_display();
@@ -172,30 +224,34 @@ void qplay(float start, float end) {
 
 void tqplay(float start, float end) {
     con.printf("|->start_time: %fs\tend_time: %fs\n", static_cast<double>(start), static_cast<double>(end));
-    count_candidates();
-    fill_candidates(qcandidates, start, kFullLimit, zgen.mode != 0);
+    const PlayModelHold model;
+    count_candidates(*model);
+    zgen.sound_end = model->sndlen;
+    fill_candidates(*model, qcandidates, start, kFullLimit, zgen.mode != 0);
     zgen.frame_counter = 0;
     if (start_generator(zgen, qcandidates) && dbp) con.printf("ZPlaying = %d\n", 1);
     publish_play_display();
 }
 
 void qmotion() {
+    const PlayModelHold model;
     const float T = zgen.time;
     const float d = static_cast<float>(zgen.frames_per_callback / R);
     const float zstart = zgen.zone_start, zend = zgen.zone_end;
     const bool sel = zgen.mode != 0;
     const float limit = sel ? kFullLimit : kMotionLimit;
+    zgen.sound_end = model->sndlen;
     if (dbp && T >= sndstart && T <= sndlen) con.printf("TIME:\t%F\n", static_cast<double>(T));
     if (dbp) con.print("q");
     if (!ran) {
-        fill_candidates(qcandidates, T, limit, sel);
+        fill_candidates(*model, qcandidates, T, limit, sel);
     } else {
-        const int m = std::min<int>(numbOfCands, static_cast<int>(std::min(qcandidates.size(), parray.size())));
+        const int m = candidate_count(*model);
         for (int i = 0; i < m; ++i) {
             float& head = times[static_cast<std::size_t>(i)];
             head = std::max(head, T);
             if (head > zend - d) head = zstart + randf() * (zend - zstart);
-            sample_partial(parray[static_cast<std::size_t>(i)], head, limit, sel, qcandidates[static_cast<std::size_t>(i)]);
+            sample_partial(model->partial(i), head, limit, sel, qcandidates[static_cast<std::size_t>(i)]);
         }
     }
     publish_play_display();

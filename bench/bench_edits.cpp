@@ -1,10 +1,13 @@
 // Sweep selection, the vertical band, the structural refresh, large multiple removals, the transforms, generators
 // and picks on tables of 400 000 breakpoints, each read against the plain walk over every breakpoint measured in
-// the same run. The transforms include the refresh the menu runs after them.
+// the same run. The transforms include the refresh the menu runs after them. Last, the play model that every
+// command publishes for live playback, against a plain copy of what it holds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "audio/play_model.h"
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/table.h"
@@ -257,5 +260,36 @@ void BM_PickAlternate(benchmark::State& state) {
 BENCHMARK(BM_PickAlternate);
 
 }  // namespace
+
+// Publishing the play model after an edit, beside a plain copy of the breakpoints it holds (the first 2047
+// partials, into one preallocated-once array) and beside the gain edit it follows.
+void BM_CopyHeldBreakpoints(benchmark::State& state) {
+    build_table();
+    const std::size_t held = std::min<std::size_t>(parray.size(), kMaxLiveCandidates - 1);
+    for (auto _ : state) {
+        std::vector<Breakpoint> copy;
+        copy.reserve(held * kPoints);
+        for (std::size_t i = 0; i < held; ++i) copy.insert(copy.end(), parray[i].begin(), parray[i].end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_CopyHeldBreakpoints);
+
+void BM_PublishPlayModel(benchmark::State& state) {
+    build_table();
+    for (auto _ : state) publish_play_model();
+    reset_play_model();
+}
+BENCHMARK(BM_PublishPlayModel);
+
+void BM_GainThenPublish(benchmark::State& state) {
+    run_transform(state, [](bool odd) {
+        gain(odd ? 6 : -6);
+        compute_amp_range();
+        publish_play_model();
+    });
+    reset_play_model();
+}
+BENCHMARK(BM_GainThenPublish);
 
 RATIO_BENCHMARK_MAIN("BM_Baseline_WalkEveryBreakpoint")

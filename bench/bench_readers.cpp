@@ -184,7 +184,7 @@ std::size_t table_bytes() {
     std::size_t b = parray.capacity() * sizeof(std::vector<Breakpoint>);
     for (const auto& p : parray) b += p.capacity() * sizeof(Breakpoint);
     return b + (npoints.capacity() + 2 * xarray.capacity()) * 4 + peval.capacity() * sizeof(PartialEval) +
-           2 * pcandidates.capacity() * sizeof(Candidate);
+           2 * sizeof(CandidateList);
 }
 
 long max_rss_kb() {

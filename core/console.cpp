@@ -12,6 +12,9 @@
 #include <limits>
 #include <vector>
 
+#include "core/notices.h"
+#include "core/realtime.h"
+
 Console con(std::cin, std::cout);
 
 void (*release_audio_midi)() = nullptr;
@@ -36,7 +39,19 @@ std::string format(const char* fmt, ...) {
     return s;
 }
 
+void Console::print_notices() {
+    Notice n;
+    while (take_notice(n)) write_text(notice_text(n));
+}
+
+// Notices posted before this text come before it, so the console reads in the order things happened.
 void Console::print(std::string_view s) {
+    note_realtime_fault();
+    print_notices();
+    write_text(s);
+}
+
+void Console::write_text(std::string_view s) {
     out_->write(s.data(), static_cast<std::streamsize>(s.size()));
     // Only the end matters to a prompt: the text is cut back to its last 4 KB whenever it has grown past 8 KB.
     constexpr std::size_t kKept = 4096;
@@ -131,7 +146,10 @@ void Console::printf(const char* fmt, ...) {
     va_end(ap);
 }
 
-void Console::flush() { out_->flush(); }
+void Console::flush() {
+    print_notices();
+    out_->flush();
+}
 
 void Console::m() {
     print("\x1b[31mLumentrove> \x1b[0m");

@@ -24,6 +24,9 @@ public:
     void line(std::string_view s);  // s and a newline
     void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void flush();
+    // Prints the notices the real-time threads have posted (core/notices.h). Window thread only; every print
+    // and flush does it first.
+    void print_notices();
 
     // The red prompt marker "Lumentrove> ", without a newline.
     void m();
@@ -54,6 +57,8 @@ public:
     void begin_command();
 
 private:
+    // Writes s and keeps the end of what was printed since the last read.
+    void write_text(std::string_view s);
     // Before every read: takes the prompt from what was printed since the last read and, reading from the
     // terminal, tells the window that an answer is awaited.
     void before_read();

@@ -14,8 +14,8 @@ std::vector<std::int32_t> npoints;
 std::vector<std::vector<Breakpoint>> parray;
 std::vector<PartialEval> peval;
 std::vector<XEntry> xarray;
-std::vector<Candidate> pcandidates;
-std::vector<Candidate> qcandidates;
+CandidateList pcandidates;
+CandidateList qcandidates;
 Relaxed<std::int32_t> numbOfCands = 0;
 
 Ranges ranges;
@@ -36,8 +36,8 @@ void reset_table() {
     parray.clear();
     peval.clear();
     xarray.clear();
-    pcandidates.clear();
-    qcandidates.clear();
+    pcandidates.fill(Candidate{});
+    qcandidates.fill(Candidate{});
     numbOfCands = 0;
     ranges = Ranges{};
 }
@@ -122,8 +122,6 @@ int global_parameters() {
 void allocate_side_arrays() {
     std::size_t n = static_cast<std::size_t>(std::max(partials, 0)) + kSpareEntries;
     peval.assign(n, PartialEval{});
-    pcandidates.assign(n, Candidate{});
-    qcandidates.assign(n, Candidate{});
     if (xarray.size() < n) xarray.resize(n);
     numbOfCands = std::min(partials, 2047);
 }
@@ -347,8 +345,6 @@ void grow_side_arrays() {
     if (npoints.size() < need) npoints.resize(grown, 0);
     if (peval.size() < need) peval.resize(grown);
     if (xarray.size() < need) xarray.resize(grown);
-    if (pcandidates.size() < need) pcandidates.resize(grown);
-    if (qcandidates.size() < need) qcandidates.resize(grown);
 }
 
 namespace {
@@ -469,8 +465,7 @@ void move_partial_to_end(int i) {
 const char* check_table() {
     if (partials < 0 || static_cast<std::size_t>(partials) != parray.size()) return "partials != parray.size()";
     std::size_t n = static_cast<std::size_t>(partials);
-    if (npoints.size() < n || peval.size() < n || xarray.size() < n || pcandidates.size() < n ||
-        qcandidates.size() < n)
+    if (npoints.size() < n || peval.size() < n || xarray.size() < n)
         return "a side array holds fewer than partials entries";
     for (std::size_t i = 0; i < n; ++i) {
         const auto& pts = parray[i];

@@ -1,6 +1,7 @@
 // The partial table: breakpoints, per-partial side arrays, global ranges and the operations that keep them in step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct XEntry {
 };
 
 // One live-playback sample of a partial; entry i always describes partial i. The window or MIDI thread writes
-// the lists while a live generator's audio thread reads them, so every field is a relaxed single word.
+// the lists while a live generator's audio thread reads them, so every field is a relaxed single word, and the
+// lists are fixed arrays that no edit reallocates.
 struct Candidate {
     Relaxed<float> time = 0;           // the moment it describes (s)
     Relaxed<float> freq = 0;           // Hz
@@ -46,14 +48,16 @@ struct Candidate {
 //  - partials == parray.size(), and npoints[i] == parray[i].size() for every i < partials;
 //  - every partial has at least one breakpoint and its times ascend;
 //  - amp is in dB everywhere in the table;
-//  - npoints, peval, xarray, pcandidates and qcandidates hold at least `partials` entries.
+//  - npoints, peval and xarray hold at least `partials` entries.
 extern std::int32_t partials;                        // number of partials in the table
 extern std::vector<std::int32_t> npoints;            // breakpoints of partial i (partials + spare entries)
 extern std::vector<std::vector<Breakpoint>> parray;  // breakpoints of partial i, exactly npoints[i] of them
 extern std::vector<PartialEval> peval;               // evaluation records (partials + 100 at load)
 extern std::vector<XEntry> xarray;                   // load-time indices (partials + 100 at load)
-extern std::vector<Candidate> pcandidates;           // cursor generator's candidate list
-extern std::vector<Candidate> qcandidates;           // zone generator's and SDIF export's candidate list
+constexpr int kMaxLiveCandidates = 2048;             // entries of a candidate list; partials beyond 2047 are not heard
+using CandidateList = std::array<Candidate, kMaxLiveCandidates>;
+extern CandidateList pcandidates;                    // cursor generator's candidate list
+extern CandidateList qcandidates;                    // zone generator's and SDIF export's candidate list
 extern Relaxed<std::int32_t> numbOfCands;            // leading candidate entries in use: min(partials, 2047)
 
 // Global ranges, derived from the table; defaults are those before a file is read.

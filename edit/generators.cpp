@@ -32,8 +32,6 @@ void append_new_partials(std::vector<Points>& made) {
     npoints.reserve(total + kSpareEntries);
     peval.reserve(total + kSpareEntries);
     xarray.reserve(total + kSpareEntries);
-    pcandidates.reserve(total + kSpareEntries);
-    qcandidates.reserve(total + kSpareEntries);
     for (auto& p : made) append_partial(std::move(p));
     made.clear();
     numbOfCands = std::min(partials, 2047);  // live playback walks this many partials

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "audio/play_model.h"
 #include "core/console.h"
 #include "core/settings.h"
 #include "input/input_state.h"
@@ -21,7 +22,7 @@ std::array<std::span<const KeyBinding>, 1> special_tables() { return {arrow_keys
 
 }  // namespace
 
-bool dispatch_key(unsigned char k, int mods, int x, int y) {
+static bool key_command(unsigned char k, int mods, int x, int y) {
     input_state.modifiers = mods;
     gLastKey = k;
     if (dwbg) con.printf("modifiers = %d\n", mods);
@@ -32,12 +33,25 @@ bool dispatch_key(unsigned char k, int mods, int x, int y) {
     return false;
 }
 
-bool dispatch_special(int k, int mods, int x, int y) {
+static bool special_command(int k, int mods, int x, int y) {
     gLastKey = k;
     auto tables = special_tables();
     if (const KeyBinding* b = find_key_binding(tables, k, mods))
         return run_key_binding(*b, KeyEvent{k, mods, x, y}, true);
     return false;
+}
+
+// Whatever a command changed, live playback reads it from the play model published after it.
+bool dispatch_key(unsigned char k, int mods, int x, int y) {
+    const bool redraw = key_command(k, mods, x, y);
+    publish_play_model();
+    return redraw;
+}
+
+bool dispatch_special(int k, int mods, int x, int y) {
+    const bool redraw = special_command(k, mods, x, y);
+    publish_play_model();
+    return redraw;
 }
 
 void key(unsigned char k, int x, int y) {

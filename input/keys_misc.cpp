@@ -2,7 +2,6 @@
 // variants, and the keys that announce they do nothing yet.
 #include <algorithm>
 
-#include "audio/audio_state.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
@@ -44,7 +43,6 @@ bool braces_key(const KeyEvent&) {
 
 // Alt+7 keeps every second partial; never while a live generator reads the table.
 bool keep_every_second(const KeyEvent&) {
-    if (wgen.playing || zgen.playing) return false;
     func1();
     // Playback walks the leading candidates as partial indices, so their count follows the table.
     grow_side_arrays();

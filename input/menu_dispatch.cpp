@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "audio/play_model.h"
 #include "core/console.h"
 #include "input/key_table.h"
 #include "input/menu.h"
@@ -27,7 +28,7 @@ bool run_menu_binding(const MenuBinding& b, const MenuContext& c) {
 
 }  // namespace
 
-bool run_menu_command(int code, int mods) {
+static bool menu_command(int code, int mods) {
     switch (mods) {
         case kShiftMod: con.line("SHIFT"); break;
         case kCtrlMod: con.line("CTRL"); break;
@@ -39,6 +40,12 @@ bool run_menu_command(int code, int mods) {
             if (b.code == code) return run_menu_binding(b, MenuContext{code, mods});
     con.line("default");
     return false;
+}
+
+bool run_menu_command(int code, int mods) {
+    const bool redraw = menu_command(code, mods);
+    publish_play_model();  // the entry's edit reaches live playback
+    return redraw;
 }
 
 void menu_select(int code) {

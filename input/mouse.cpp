@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 
+#include "audio/play_model.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
@@ -62,7 +63,7 @@ bool left_release(int x, int y) {
 
 }  // namespace
 
-bool dispatch_mouse(int button, int state, int mods, int x, int y) {
+static bool mouse_command(int button, int state, int mods, int x, int y) {
     // Modifier masks compare as exact values: Alt with Shift is not Alt.
     if (mods == kShiftMod || mods == kCtrlMod || (mods == kAltMod && !flat)) selecting = 0;
     if (button == GLUT_LEFT_BUTTON) {
@@ -89,6 +90,12 @@ bool dispatch_mouse(int button, int state, int mods, int x, int y) {
         dragging = 0;
     }
     return false;
+}
+
+bool dispatch_mouse(int button, int state, int mods, int x, int y) {
+    const bool redraw = mouse_command(button, state, mods, x, y);
+    publish_play_model();  // a click selects or edits: live playback follows
+    return redraw;
 }
 
 void mouse(int button, int state, int x, int y) {

@@ -1,4 +1,5 @@
-// The window system's side of the sound layer's hooks: redraw requests and the idle task.
+// The window system's side of the sound layer's hooks: redraw requests, the idle task, and the timer that prints
+// the real-time threads' notices and applies the wheel band.
 #include "input/sound_hooks.h"
 
 #include <GL/freeglut.h>
@@ -6,6 +7,7 @@
 #include "audio/float_player.h"
 #include "audio/transport.h"
 #include "audio/window_hooks.h"
+#include "core/console.h"
 
 namespace {
 
@@ -22,9 +24,20 @@ void run_idle_task() {
 void idle_changed() { glutIdleFunc(idle_task != kIdleNone ? run_idle_task : nullptr); }
 void redisplay() { glutPostRedisplay(); }
 
+constexpr unsigned kServiceMs = 10;
+
+// The window thread's share of live sound, every 10 ms: prints what the audio and MIDI threads posted, and
+// applies the modulation-wheel band the MIDI thread asked for (selection flags change on this thread only).
+void service_live_sound(int) {
+    con.flush();
+    if (apply_wheel_band()) glutPostRedisplay();
+    glutTimerFunc(kServiceMs, service_live_sound, 0);
+}
+
 }  // namespace
 
 void install_sound_hooks() {
     post_redisplay = redisplay;
     idle_task_changed = idle_changed;
+    glutTimerFunc(kServiceMs, service_live_sound, 0);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/audio_state.h"
+#include "audio/play_model.h"
 #include "core/play_display.h"
 #include "edit_fixture.h"
 #include "input/input_state.h"
@@ -139,13 +140,14 @@ TEST_F(Keys, DeleteVariantsOnThePicks) {
     EXPECT_EQ(console(), "Deselect\n");
 }
 
-TEST_F(Keys, KeepEverySecondPartialOnlyWhileNothingPlays) {
+// Live playback reads its own published model, so the edit runs while sound plays, and the model that the
+// key's dispatch publishes holds the table as it is after the edit.
+TEST_F(Keys, KeepEverySecondPartialAlsoWhilePlaying) {
     wgen.playing = 1;
-    EXPECT_FALSE(dispatch_key('7', kAltMod, 0, 0));
-    EXPECT_EQ(partials, 2);
-    wgen.playing = 0;
     EXPECT_TRUE(dispatch_key('7', kAltMod, 0, 0));
+    wgen.playing = 0;
     EXPECT_EQ(partials, 1);
+    EXPECT_EQ(PlayModelHold()->partials, 1);
     EXPECT_EQ(numbOfCands, 1);
     EXPECT_FLOAT_EQ(maxfreq, 100);
     EXPECT_EQ(check_table(), std::string());

@@ -1,5 +1,6 @@
 // A fixture with every live unit on the pull backend: the generators, the sine table and the player exist, the
-// fade waits return at once, and a test pulls blocks from any unit.
+// fade waits return at once, and a test pulls blocks from any unit. Every callback a test pulls runs under the
+// real-time trap (realtime_trap.cpp): an allocation, a lock or a console print inside it fails the test.
 #pragma once
 
 #include <algorithm>
@@ -13,10 +14,12 @@
 #include "audio/live_setup.h"
 #include "audio/midi.h"
 #include "audio/output_unit.h"
+#include "audio/play_model.h"
 #include "audio/sine_table.h"
 #include "audio/transport.h"
 #include "audio/window_hooks.h"
 #include "core/play_display.h"
+#include "core/realtime.h"
 #include "test_support.h"
 
 class LiveTest : public ConsoleTest {
@@ -24,6 +27,7 @@ protected:
     void SetUp() override {
         ConsoleTest::SetUp();
         reset_audio_state();
+        reset_play_model();
         reset_play_display();
         reset_midi_state();
         zloop = 0;
@@ -37,8 +41,10 @@ protected:
         makeSin(static_cast<int>(R));
         CreateAndConnectFpOutputUnit1(fplayer);
         printed();
+        realtime_faults = 0;
     }
     void TearDown() override {
+        EXPECT_EQ(realtime_faults.load(), 0) << "a callback allocated, locked or printed";
         cleanupAudioMIDI();
         set_unit_backend(UnitBackend::system);
         ConsoleTest::TearDown();
@@ -65,6 +71,7 @@ protected:
         allocate_side_arrays();
         sndstart = 0;
         sndlen = len;
+        publish_play_model();
     }
     // A render buffer of n samples, all `value`.
     static void render_buffer(std::size_t n, float value = 0.5f) {

@@ -102,6 +102,7 @@ TEST_F(LiveGen_, PartialIndex2047IsNeverHeard) {
     partials = 2048;
     npoints.assign(partials + kSpareEntries, 2);
     allocate_side_arrays();
+    publish_play_model();
     pplay(1.0f, 0);
     EXPECT_EQ(numbOfCands, 2047);
     for (int b = 0; b < 3; ++b) EXPECT_EQ(peak(pull(wgen.unit)), 0.0f);

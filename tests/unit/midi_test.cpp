@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <initializer_list>
 #include <thread>
 
@@ -141,10 +142,16 @@ TEST_F(Midi, TheModulationWheelSweepsABandOfPartialsWhenItSelects) {
         for (int i = 0; i < partials; ++i) s.push_back(parray[static_cast<std::size_t>(i)][0].selected);
         return s;
     };
+    // The MIDI thread sounds the band at once; the flags change when the window thread applies it.
     send({0xB0, 1, 32});  // 0.25: the first half
-    EXPECT_EQ(selected(), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(pcandidates[0].active, 1);
     EXPECT_EQ(pcandidates[2].active, 0);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(apply_wheel_band());
+    EXPECT_EQ(selected(), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_FALSE(apply_wheel_band());
     send({0xB0, 1, 96});  // 0.756: the second half
+    EXPECT_TRUE(apply_wheel_band());
     EXPECT_EQ(selected(), (std::vector<int>{0, 0, 1, 1}));
     EXPECT_EQ(pcandidates[3].active, 1);
     EXPECT_EQ(pcandidates[0].active, 0);
@@ -196,6 +203,62 @@ TEST_F(Midi, KeysMoveTheCursorWhileTheAudioThreadRenders) {
     EXPECT_EQ(hold, 1);
     EXPECT_FLOAT_EQ(wgen.time, key_to_time(60));
     EXPECT_EQ(wgen.playing, 1);
+}
+
+// The window thread removes and adds partials and republishes while the MIDI thread bends, sweeps the wheel band
+// and plays keys, and the audio thread renders: the MIDI thread reads only published models, none is freed
+// under it, and every sample stays finite and within the bank's reach.
+TEST_F(Midi, EditsWhileTheMidiAndAudioThreadsPlay) {
+    std::vector<float> freqs;
+    for (int i = 0; i < 64; ++i) freqs.push_back(100.0f + 50.0f * static_cast<float>(i));
+    steady_partials({}, 2.0f);
+    for (float f : freqs) parray.push_back({Breakpoint{0, f, -30, 0, 0, 0}, Breakpoint{2, f, -30, 0, 0, 0}});
+    partials = static_cast<int>(parray.size());
+    npoints.assign(partials + kSpareEntries, 2);
+    xarray.assign(partials + kSpareEntries, XEntry{});
+    allocate_side_arrays();
+    publish_play_model();
+    wgen.mode = 1;
+    send({0x90, 60, 100});
+    std::atomic<bool> done{false};
+    std::atomic<bool> garbage{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        const float reach = 64 * db2amp(-30) * live_gain * 1.01f;
+        while (!done) {
+            for (float v : pull(wgen.unit))
+                if (!std::isfinite(v) || std::fabs(v) > reach) garbage = true;
+            ++blocks;
+        }
+    });
+    std::thread keys([&] {
+        for (int round = 0; !done; ++round) {
+            send({0xE0, static_cast<std::uint8_t>(round % 128), static_cast<std::uint8_t>(round % 128)});
+            send({0xB0, 1, static_cast<std::uint8_t>(round % 128)});
+            send({0x90, static_cast<std::uint8_t>(48 + round % 24), 100});
+            send({0x80, static_cast<std::uint8_t>(48 + round % 24), 0});
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        std::vector<char> gone(static_cast<std::size_t>(partials), 0);
+        for (int i = round % 3; i < partials; i += 3) gone[static_cast<std::size_t>(i)] = 1;
+        erase_partials(gone);
+        while (partials < 64) {
+            const float f = 100.0f + 37.0f * static_cast<float>(partials + round);
+            append_partial({Breakpoint{0, f, -30, 0, 0, 0}, Breakpoint{2, f, -30, 0, 0, 0}});
+        }
+        publish_play_model();
+        apply_wheel_band();
+        con.print_notices();
+    }
+    while (blocks < 20) std::this_thread::yield();
+    done = true;
+    keys.join();
+    audio.join();
+    EXPECT_FALSE(garbage);
+    publish_play_model();
+    EXPECT_EQ(retired_play_models(), 0u);  // once no reader holds them, replaced models are freed
+    printed();
 }
 
 }  // namespace

@@ -399,8 +399,6 @@ TEST_F(Structural, ExtendRefusals) {
 TEST_F(Structural, SideArraysGrowWithTheTable) {
     load({steady(6, 0, 0.1f, 300), steady(6, 0, 0.1f, 400)});
     peval.assign(2, PartialEval{});
-    pcandidates.assign(2, Candidate{});
-    qcandidates.assign(2, Candidate{});
     xarray.assign(2, XEntry{});
     split3d(0, 2, 0, 3, 2);
     ASSERT_EQ(partials, 3);

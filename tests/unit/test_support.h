@@ -28,6 +28,8 @@ protected:
         reset_history();
         note_table_saved();
         con.bind(in, out);
+        con.print_notices();  // notices an earlier test left behind
+        out.str("");
     }
     void TearDown() override { con.bind(std::cin, std::cout); }
 
@@ -38,6 +40,7 @@ protected:
     }
     // Everything printed so far, and clears it.
     std::string printed() {
+        con.print_notices();
         std::string s = out.str();
         out.str("");
         return s;
