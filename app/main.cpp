@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "audio/live_setup.h"
+#include "audio/signal_release.h"
 #include "audio/play_model.h"
 #include "audio/transport.h"
 #include "core/console.h"
@@ -26,6 +27,8 @@ void start_audio_midi() {
 }
 
 int run(int argc, char** argv) {
+    // Before any thread starts: a signal then ends the program only after sound and MIDI are closed.
+    start_signal_release();
     // Every fatal exit from here on releases whatever sound and MIDI exist by then.
     release_audio_midi = cleanupAudioMIDI;
     reset_selection_state();

@@ -1,29 +1,41 @@
-// Set-up failures of sound and MIDI end the program with the operation that failed and the server's reason.
+// Set-up failures of sound and MIDI end the program with the operation that failed and the server's reason; a
+// missing or silent audio server only turns sound off.
 #include "audio/check_error.h"
 
-#include "audio/audio_state.h"
 #include "core/console.h"
 
-void CheckError(const UnitStatus& status, const char* operation) {
-    if (status) return;
+namespace {
+bool gSoundOff = false;  // window thread: decided during set-up, read by the play commands
+
+void turn_sound_off(const std::string& why) {
+    if (gSoundOff) return;
+    gSoundOff = true;
+    con.printf("can't get output unit: %s; sound is off\n", why.c_str());
+}
+}  // namespace
+
+bool CheckError(const UnitStatus& status, const char* operation) {
+    if (status) return true;
+    if (status.code == kUnitTimedOut) {
+        turn_sound_off(status.text);
+        return false;
+    }
     con.printf("Error: %s (%s)\n", operation, status.text.c_str());
     leave(1);
+    return false;
 }
 
-void require_output_unit() {
-    if (find_output_unit()) return;
-    con.line("can't get output unit");
-    leave(-1);
+bool require_output_unit() {
+    if (gSoundOff) return false;
+    if (find_output_unit()) return true;
+    turn_sound_off(output_search_report());
+    return false;
 }
 
-void set_up_output_unit(OutputUnit*& unit, const char* stream, RenderProc proc, void* context,
-                        const UnitSetupMessages& says) {
-    require_output_unit();
-    CheckError(new_output_unit(unit, stream), says.instance);
-    CheckError(set_render_callback(*unit, proc, context), says.callback);
-    double rate = 0;
-    CheckError(get_sample_rate(*unit, rate), says.rate);
-    R = rate;
-    CheckError(set_mono_float_format(*unit, R), says.format);
-    CheckError(initialize_unit(*unit), says.start);
+bool sound_is_off() { return gSoundOff; }
+
+bool sound_or_report() {
+    if (!gSoundOff) return true;
+    con.line("No audio output: sound is off");
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "audio/check_error.h"
+#include "audio/unit_setup.h"
 #include "audio/output_unit.h"
 #include "audio/render.h"
 #include "audio/transport.h"
@@ -67,10 +68,11 @@ void start_player(FloatPlayer& p) {
 }  // namespace
 
 void CreateAndConnectFpOutputUnit1(FloatPlayer& player) {
-    set_up_output_unit(player.unit, "lumentrove-player", FloatBufRenderProc1, &player,
-                       {"Couldn't open component for outputUnit", "AudioUnitSetProperty failed",
-                        "AudioUnitGetProperty failed", "Couldn't set StreamFormat on input scope / bus 0",
-                        "Couldn't initialize output unit"});
+    static constexpr UnitSetupMessages kMessages{"Couldn't open component for outputUnit",
+                                                 "AudioUnitSetProperty failed", "AudioUnitGetProperty failed",
+                                                 "Couldn't set StreamFormat on input scope / bus 0",
+                                                 "Couldn't initialize output unit"};
+    if (!set_up_output_unit(player.unit, "lumentrove-player", FloatBufRenderProc1, &player, kMessages)) return;
     // Renders made to be heard (mode 900) start the player from now on.
     play_render = [](std::int64_t frames, float start) { fbplay1(static_cast<long>(frames), start); };
 }

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/check_error.h"
 #include "audio/live_sine.h"
+#include "audio/unit_setup.h"
 #include "audio/output_unit.h"
 #include "audio/sine_table.h"
 #include "core/notices.h"
@@ -126,9 +126,11 @@ bool bound_block(float* out, std::uint32_t& n, int& m, int len) {
 }
 
 void create_tone_unit(LiveGen& g, RenderProc proc, const char* stream) {
-    set_up_output_unit(g.unit, stream, proc, &g,
-                       {"Couldn't get audio unit instance", "Error setting callback: ", "Couldn't get sample rate",
-                        "Couldn't set StreamFormat on input scope / bus 0", "Error initializing unit:"});
+    static constexpr UnitSetupMessages kMessages{"Couldn't get audio unit instance", "Error setting callback: ",
+                                                 "Couldn't get sample rate",
+                                                 "Couldn't set StreamFormat on input scope / bus 0",
+                                                 "Error initializing unit:"};
+    set_up_output_unit(g.unit, stream, proc, &g, kMessages);  // without sound the generator has no unit
     g.phase_step = static_cast<float>(kTwoPi / R);
     g.playing = 0;
     g.midi_started = 0;

@@ -6,14 +6,21 @@
 #include <rtmidi/RtMidi.h>
 
 #include <array>
+#include <cctype>
+#include <cstdlib>
+#include <string>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
+#include "audio/bounded_call.h"
 #include "audio/midi.h"
+#include "audio/output_unit.h"
+#include "audio/sound_servers.h"
 #include "core/console.h"
 
 namespace {
@@ -52,6 +59,7 @@ struct Source {
 };
 
 std::vector<std::unique_ptr<Source>> gSources;
+std::mutex gSourcesLock;  // the list's changes, against a close at a signal
 std::jthread gMidiThread;  // joins before the sources go, also when the program ends without disposeNFMIDI
 
 void on_message(double, std::vector<unsigned char>* message, void* user) {
@@ -73,18 +81,32 @@ void midi_thread(std::stop_token stop) {
     }
 }
 
-// Opens every source of one service; a service that is missing or fails adds none.
-void open_sources(RtMidi::Api api) {
+// The MIDI system LUMENTROVE_MIDI asks for: jack, alsa or none; empty: both.
+std::string midi_choice() {
+    std::string c;
+    if (const char* v = std::getenv("LUMENTROVE_MIDI")) c = v;
+    for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return c;
+}
+
+void ignore_midi_error(RtMidiError::Type, const std::string&, void*) {}
+
+using Sources = std::vector<std::unique_ptr<Source>>;
+
+// Opens every source of one service into `into`; a service that is missing or fails adds none.
+void open_sources(RtMidi::Api api, Sources& into) {
     try {
         RtMidiIn probe(api, "MIDI_Client");
+        probe.setErrorCallback(ignore_midi_error);
         const unsigned count = probe.getPortCount();
         for (unsigned p = 0; p < count; ++p) {
             auto s = std::make_unique<Source>();
             s->in = std::make_unique<RtMidiIn>(api, "MIDI_Client");
+            s->in->setErrorCallback(ignore_midi_error);
             s->in->ignoreTypes(true, true, true);
             s->in->setCallback(on_message, s.get());
             s->in->openPort(p, "MIDI_Input");
-            gSources.push_back(std::move(s));
+            into.push_back(std::move(s));
         }
     } catch (const RtMidiError&) {
     }
@@ -92,10 +114,30 @@ void open_sources(RtMidi::Api api) {
 
 }  // namespace
 
+// The services are asked with the set-up time limit: sources found in time are used; a server that does not
+// answer leaves MIDI off, and what it may still open later is left to it.
 void createNFMIDI() {
-    gSources.clear();
-    open_sources(RtMidi::UNIX_JACK);
-    open_sources(RtMidi::LINUX_ALSA);
+    {
+        std::lock_guard<std::mutex> lock(gSourcesLock);
+        gSources.clear();
+    }
+    auto found = std::make_shared<Sources>();
+    const std::string wanted = midi_choice();
+    const bool ask_jack = (wanted.empty() || wanted == "jack") && !jack_did_not_answer();
+    const bool ask_alsa = wanted.empty() || wanted == "alsa";
+    const bool in_time = run_bounded(
+        [found, ask_jack, ask_alsa] {
+            if (ask_jack && jack_server_running()) open_sources(RtMidi::UNIX_JACK, *found);
+            if (ask_alsa && alsa_sequencer_present()) open_sources(RtMidi::LINUX_ALSA, *found);
+        },
+        server_call_limit());
+    if (in_time) {
+        std::lock_guard<std::mutex> lock(gSourcesLock);
+        gSources = std::move(*found);
+    } else {
+        con.printf("can't open MIDI input: the MIDI server did not answer within %s; MIDI is off\n",
+                   limit_text().c_str());
+    }
     con.printf("MIDI Sources: %ld\n", static_cast<long>(gSources.size()));
     gMidiThread = std::jthread(midi_thread);
     omni = 1;
@@ -106,7 +148,9 @@ void disposeNFMIDI() {
         gMidiThread.request_stop();
         gMidiThread.join();
     }
+    std::lock_guard<std::mutex> lock(gSourcesLock);
     for (auto& s : gSources) {
+        if (!s->in) continue;
         try {
             s->in->cancelCallback();
             s->in->closePort();
@@ -114,4 +158,23 @@ void disposeNFMIDI() {
         }
     }
     gSources.clear();
+}
+
+void close_midi_for_exit() {
+    std::lock_guard<std::mutex> lock(gSourcesLock);
+    for (auto& s : gSources) {
+        // Destroying the input closes its client on the server; the MIDI thread reads only the queue.
+        std::shared_ptr<RtMidiIn> in(std::move(s->in));
+        if (!in) continue;
+        run_bounded(
+            [in]() mutable {
+                try {
+                    in->cancelCallback();
+                    in->closePort();
+                } catch (const RtMidiError&) {
+                }
+                in.reset();
+            },
+            server_call_limit());
+    }
 }

@@ -6,3 +6,5 @@
 void createNFMIDI();
 // Closes every input and ends the MIDI thread.
 void disposeNFMIDI();
+// At the end of the program by a signal: closes every MIDI port (each within the set-up limit), freeing nothing.
+void close_midi_for_exit();

@@ -37,6 +37,11 @@ void usage() {
         "\tMore options:",
         "\t\ta\tamplitude shading (the e key toggles it)",
         "\tLumentrove --version prints the version; man lumentrove for the keys and menus\n",
+        "\tENVIRONMENT:",
+        "\t\tLUMENTROVE_AUDIO\taudio system: jack, pulse, alsa or none (default: the first that answers)",
+        "\t\tLUMENTROVE_AUDIO_DEVICE\toutput device: its number, or a part of its name",
+        "\t\tLUMENTROVE_AUDIO_TIMEOUT\tseconds each sound or MIDI set-up step may take (default 5)",
+        "\t\tLUMENTROVE_MIDI\tMIDI system: jack, alsa or none (default: both)\n",
     };
     for (const char* l : lines) con.line(l);
 }
@@ -190,6 +195,9 @@ static void run_and_wait(const std::string& path) {
     if (pid == 0) {
         sigaction(SIGINT, &old_int, nullptr);
         sigaction(SIGQUIT, &old_quit, nullptr);
+        sigset_t none;  // the program keeps its ending signals for one thread of its own; the shell gets them all
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -104,7 +104,7 @@ void continue_phases(std::vector<Breakpoint>& bps);
 // First evaluation after a load: ranges, logfreq of every breakpoint, meant. Prints the range lines.
 // Returns -1 (after its message) when the table is empty, else 0.
 int global_parameters();
-// Allocates peval and the candidate lists with partials + 100 zero-filled entries.
+// Allocates peval with partials + 100 zero-filled entries (the candidate lists are fixed arrays).
 void allocate_side_arrays();
 // Fills start, dur and meanfreq of records 0..count-1.
 void averages(int count);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "audio/check_error.h"
 #include "audio/float_player.h"
 #include "audio/render.h"
 #include "audio/transport.h"
@@ -170,11 +171,17 @@ bool zone_loop_play(const KeyEvent& e) {
     return zone_play(e);
 }
 
+// Keys that play or stop sound say so and do nothing when the run has no audio output.
+template <KeyCommand play>
+bool audible(const KeyEvent& e) {
+    return sound_or_report() && play(e);
+}
+
 constexpr KeyBinding kPlaybackKeys[] = {
-    {'\r', kAnyMods, enter_key, kNoStep},
-    {' ', kAltMod, play_selected, kNoStep},
-    {' ', kShiftMod, play_all, kNoStep},
-    {' ', kAnyMods, pause_resume, kNoStep},
+    {'\r', kAnyMods, audible<enter_key>, kNoStep},
+    {' ', kAltMod, audible<play_selected>, kNoStep},
+    {' ', kShiftMod, audible<play_all>, kNoStep},
+    {' ', kAnyMods, audible<pause_resume>, kNoStep},
     {'G', kAnyMods, gain_up, kNoStep},
     {'g', kAltMod, gain_reset, kNoStep},
     {'g', kAnyMods, gain_down, kNoStep},
@@ -183,8 +190,8 @@ constexpr KeyBinding kPlaybackKeys[] = {
     {'M', kAnyMods, toggle_midi, "MIDI"},
     {'m', kAnyMods, toggle_midi, "MIDI"},
     {'w', kAnyMods, toggle_wheel_selection, kNoStep},
-    {'Z', kAnyMods, zone_loop_play, kNoStep},
-    {'z', kAnyMods, zone_play, kNoStep},
+    {'Z', kAnyMods, audible<zone_loop_play>, kNoStep},
+    {'z', kAnyMods, audible<zone_play>, kNoStep},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the zone of the last sweep through the zone generator.
 #include <algorithm>
 
+#include "audio/check_error.h"
 #include "audio/audio_state.h"
 #include "audio/render.h"
 #include "audio/transport.h"
@@ -100,12 +101,18 @@ bool play_zone(const MenuContext&) {
     return true;
 }
 
+// The Play commands say so and do nothing when the run has no audio output; the Synth commands write files.
+template <MenuCommand play>
+bool audible(const MenuContext& c) {
+    return sound_or_report() && play(c);
+}
+
 constexpr MenuBinding kSoundCommands[] = {
     {kMenuSynthAll, synth_all, kNoStep},
     {kMenuSynthSelected, synth_selected, kNoStep},
-    {kMenuPlayAll, play_all, kNoStep},
-    {kMenuPlaySelected, play_selected, kNoStep},
-    {kMenuPlayZone, play_zone, kNoStep},
+    {kMenuPlayAll, audible<play_all>, kNoStep},
+    {kMenuPlaySelected, audible<play_selected>, kNoStep},
+    {kMenuPlayZone, audible<play_zone>, kNoStep},
 };
 
 }  // namespace

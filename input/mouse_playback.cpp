@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 
+#include "audio/check_error.h"
 #include "audio/transport.h"
 #include "core/play_display.h"
 #include "core/selection_state.h"
@@ -30,6 +31,7 @@ bool scrub_press(int mods, int x, int y) {
     square[0] = x;
     square[1] = y;
     if (!editing_mode()) return true;
+    if (!sound_or_report()) return true;
     selecting = 0;
     gPlayDisplay.liveSynth = 1;
     STOP = 0;

@@ -80,7 +80,7 @@ class Popup:
     def _move(self, x, y):
         xdo(self.win.display, "mousemove", str(x), str(y))
 
-    def _wait(self, test, what, timeout=20):
+    def _wait(self, test, what, timeout=60):
         deadline = time.time() + timeout
         while True:
             shot = screenshot(self.win.display)

@@ -235,6 +235,7 @@ def play_all(display, win):
                    env=x_env(display), check=True)
 
 
+@pytest.mark.sound
 def test_long_render_shows_a_progress_line_on_a_terminal_and_none_on_a_pipe(run_app, display, jack_server, workdir):
     # The render must last more than a second however fast the machine: more partials until one does.
     partials = 1000
@@ -279,5 +280,5 @@ def test_long_render_shows_a_progress_line_on_a_terminal_and_none_on_a_pipe(run_
         if proc.poll() is None:
             proc.kill()
             proc.wait()
-    assert "zgen.floatmax = " in out and "Lumentrove QUIT" in out
+    assert "zgen.floatmax = " in out and "Lumentrove QUIT" in out, out[-1500:]
     assert "Rendering" not in out and "\r" not in out

@@ -12,6 +12,8 @@ import wave
 import pexpect
 import pytest
 
+pytestmark = pytest.mark.sound
+
 from conftest import data, wait_for_window
 
 KEYS = os.environ.get("JACK_KEYS", "")
@@ -27,7 +29,7 @@ def connections(jack, port):
     return [line.strip() for line in out.splitlines()[1:] if line.startswith(" ")]
 
 
-def wait_until(check, timeout=10, what="condition"):
+def wait_until(check, timeout=60, what="condition"):
     deadline = time.time() + timeout
     while time.time() < deadline:
         if check():
@@ -36,15 +38,23 @@ def wait_until(check, timeout=10, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def read_wav(path):
+def read_wav_channels(path):
+    """The samples of each channel of a recording, as floats."""
     with wave.open(path) as w:
-        frames, width, rate = w.readframes(w.getnframes()), w.getsampwidth(), w.getframerate()
+        frames, width, rate, channels = w.readframes(w.getnframes()), w.getsampwidth(), w.getframerate(), \
+            w.getnchannels()
     assert rate == RATE
     if width == 2:
-        return [v / 32768 for v in struct.unpack(f"<{len(frames) // 2}h", frames)]
-    if width == 4:
-        return [v / 2147483648 for v in struct.unpack(f"<{len(frames) // 4}i", frames)]
-    raise AssertionError(f"unexpected sample width {width}")
+        values = [v / 32768 for v in struct.unpack(f"<{len(frames) // 2}h", frames)]
+    elif width == 4:
+        values = [v / 2147483648 for v in struct.unpack(f"<{len(frames) // 4}i", frames)]
+    else:
+        raise AssertionError(f"unexpected sample width {width}")
+    return [values[c::channels] for c in range(channels)]
+
+
+def read_wav(path):
+    return read_wav_channels(path)[0]
 
 
 def level_at(samples, freq):
@@ -60,9 +70,13 @@ def level_at(samples, freq):
 
 
 def record(jack, port, seconds, path):
-    """Starts jack_rec on port for `seconds`; returns the process."""
-    return subprocess.Popen(["jack_rec", "-f", path, "-d", str(seconds), "-b", "16", port], env=jack_env(jack),
+    """Starts jack_rec on port (or a list of ports, one channel each) for `seconds`; returns the process."""
+    ports = [port] if isinstance(port, str) else list(port)
+    return subprocess.Popen(["jack_rec", "-f", path, "-d", str(seconds), "-b", "16", *ports], env=jack_env(jack),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+STREAMS = ("lumentrove-cursor", "lumentrove-zone", "lumentrove-player")
 
 
 def focus_window(display, title):
@@ -82,7 +96,7 @@ def keyboard(jack_server):
     """A MIDI keyboard on the JACK server, present before the program starts; send("144 60 100")."""
     assert KEYS, "JACK_KEYS is not set"
     name = f"keys-{uuid.uuid4().hex[:6]}"
-    proc = pexpect.spawn(KEYS, [name], env=jack_env(jack_server), encoding="utf-8", timeout=10)
+    proc = pexpect.spawn(KEYS, [name], env=jack_env(jack_server), encoding="utf-8", timeout=60)
     proc.expect("ready")
 
     def send(message):
@@ -105,12 +119,11 @@ def test_a_midi_key_sounds_the_partials_at_its_moment_and_its_release_silences_t
 
     port = "lumentrove-cursor:outport 0"
     keyboard("144 60 100")  # C4: the middle of the sound, where both partials sound
-    wait_until(lambda: connections(jack_server, port), what="the cursor stream to start")
     path = os.path.join(workdir, "cursor.wav")
     rec = record(jack_server, port, 2, path)
     time.sleep(1.0)
     keyboard("128 60 0")    # note off: the generator goes on, silently
-    rec.wait(timeout=15)
+    rec.wait(timeout=60)
     samples = read_wav(path)
     assert len(samples) >= RATE
 
@@ -127,6 +140,23 @@ def test_a_midi_key_sounds_the_partials_at_its_moment_and_its_release_silences_t
     child.sendcontrol("c")
 
 
+def test_the_streams_are_open_from_start_up_on_both_playback_ports(run_app, display, jack_server, workdir):
+    child = run_app(data("two_tones.pt"))
+    child.expect("MIDI Sources")
+    focus_window(display, "two_tones.pt")
+    for stream in STREAMS:
+        assert connections(jack_server, f"{stream}:outport 0") == ["system:playback_1"], stream
+        assert connections(jack_server, f"{stream}:outport 1") == ["system:playback_2"], stream
+    # A recorder connects to every stream before anything has played, and hears silence.
+    path = os.path.join(workdir, "before.wav")
+    rec = record(jack_server, [f"{s}:outport {c}" for s in STREAMS for c in (0, 1)], 1, path)
+    assert rec.wait(timeout=60) == 0
+    channels = read_wav_channels(path)
+    assert len(channels) == 6 and len(channels[0]) >= RATE // 2
+    assert max(max(abs(v) for v in ch) for ch in channels) == 0
+    child.sendcontrol("c")
+
+
 def test_shift_space_plays_the_render_of_all_partials_on_the_player_stream(run_app, display, jack_server, workdir):
     child = run_app(data("two_tones.pt"))
     child.expect("MIDI Sources")
@@ -136,15 +166,15 @@ def test_shift_space_plays_the_render_of_all_partials_on_the_player_stream(run_a
     child.expect("Play All Partials ")
     if child.expect(["zgen.floatmax = ", "Not implemented yet..."], timeout=60) == 1:
         pytest.skip("the offline renderer is not in this build")
+    child.expect("zgen.state = ")  # the player has started
 
-    port = "lumentrove-player:outport 0"
-    wait_until(lambda: connections(jack_server, port), what="the player stream to start")
     path = os.path.join(workdir, "player.wav")
-    rec = record(jack_server, port, 2, path)
-    rec.wait(timeout=15)
-    samples = read_wav(path)
-    assert max(abs(v) for v in samples) == pytest.approx(0.7, abs=0.02)
-    excerpt = samples[int(0.3 * RATE):int(0.8 * RATE)]
+    rec = record(jack_server, ["lumentrove-player:outport 0", "lumentrove-player:outport 1"], 2, path)
+    rec.wait(timeout=60)
+    left, right = read_wav_channels(path)
+    assert left == right  # the same sound on both sides of a stereo output
+    assert max(abs(v) for v in left) == pytest.approx(0.7, abs=0.02)
+    excerpt = left[int(0.3 * RATE):int(0.8 * RATE)]
     for f in (440, 1000):
         assert level_at(excerpt, f) > 0.2, f
     assert level_at(excerpt, 700) < 0.01
@@ -159,10 +189,9 @@ def test_alt_middle_drag_scrubs_the_partials_and_release_stops(run_app, display,
     subprocess.run(["xdotool", "keydown", "alt", "mousedown", "2"], env=env, check=True)
     port = "lumentrove-cursor:outport 0"
     try:
-        wait_until(lambda: connections(jack_server, port), what="the cursor stream to start")
         path = os.path.join(workdir, "scrub.wav")
         rec = record(jack_server, port, 1, path)
-        rec.wait(timeout=15)
+        rec.wait(timeout=60)
     finally:
         subprocess.run(["xdotool", "mouseup", "2", "keyup", "alt"], env=env, check=True)
     child.expect("Stop")

@@ -33,15 +33,17 @@ def say(child, *texts, timeout=30):
         child.expect_exact(text.replace("\n", "\r\n"), timeout=timeout)
 
 
-def start(run_app, display, workdir, name, *options):
+def start(run_app, display, workdir, name, *options, env=None):
     """The program on a file of the work folder (a copy of the test file of that name unless one is there), its
-    window drawn; returns (child, window, popup, start-up text)."""
+    window drawn; returns (child, window, popup, start-up text up to the working folder). The text after it, up
+    to the window's set-up (the sound and MIDI lines), is in child.set_up_text."""
     if not os.path.exists(os.path.join(workdir, name)):
         shutil.copy(data(name), os.path.join(workdir, name))
-    child = run_app(name, *options, env=QUIT_ENV)
+    child = run_app(name, *options, env={**QUIT_ENV, **(env or {})})
     child.expect_exact(READY, timeout=60)
     text = child.before
     child.expect(r"max clip planes = \d+\r\n")
+    child.set_up_text = child.before
     win = Window(display, child, "Lumentrove: ")
     return child, win, Popup(win), text
 
@@ -95,6 +97,9 @@ def listing(run_app, workdir, name):
     child = run_app(name, "-d")
     child.expect_exact(READY, timeout=60)
     out = child.before.replace("\r\n", "\n")
+    # Killed only once its sound is set up: killed inside a JACK call, it would leave a lock that hangs every
+    # later JACK client of the session.
+    child.expect_exact("Initializing graphics:", timeout=60)
     child.terminate(force=True)
     return out
 
@@ -351,6 +356,7 @@ REFUSALS = {
 }
 
 
+@pytest.mark.sound
 @pytest.mark.parametrize("group", [
     "edit",
     "process",
@@ -477,6 +483,7 @@ def test_view_labels_axes_and_flat_twice_restoring_the_turned_view(run_app, disp
     quit_with_status_0(pop, child)
 
 
+@pytest.mark.sound
 def test_synth_forms_by_modifier_play_and_the_selected_render(run_app, display, workdir, bell):
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
     frames = sound_frames(bell)

@@ -138,6 +138,7 @@ def open_until_ready(run_app, workdir, name, *opts):
     child = run_app(name, *opts)
     child.expect_exact(READY, timeout=60)
     out = child.before
+    child.expect_exact("Initializing graphics:", timeout=60)  # never killed inside a JACK call
     child.terminate(force=True)
     return out.replace("\r\n", "\n")
 

@@ -17,6 +17,8 @@ from test_live_sound import RATE, connections, keyboard, read_wav, wait_until  #
 from test_menu import QUIT_ENV, bell, start  # noqa: F401 (bell: fixture)
 from test_window import xdo
 
+pytestmark = pytest.mark.sound
+
 CURSOR = "lumentrove-cursor:outport 0"
 PLAYER = "lumentrove-player:outport 0"
 GAIN_STEP = 1.1892071  # one press of g lowers the live gain by 1.5 dB

@@ -49,7 +49,7 @@ def test_usage_paths_print_the_usage_and_exit_0(run_app, args):
     assert status == 0
     assert USAGE in out
     assert f"argc = {len(args) + 1}\r\n" in out
-    assert "LUMENTROVE" not in out  # no banner: nothing was opened
+    assert "=LUMENTROVE=" not in out  # no banner: nothing was opened
 
 
 @pytest.mark.parametrize("arg", ["--credits", "--CREDITS", "--c"])

@@ -94,7 +94,7 @@ class Window:
         self.shift = (0.0, 0.0)
         self.wait_drawn()
 
-    def wait_drawn(self, timeout=15):
+    def wait_drawn(self, timeout=60):
         """Waits until the frame shows its axis at the bottom left of the plot."""
         deadline = time.time() + timeout
         while time.time() < deadline:

@@ -1,0 +1,14 @@
+// Calls into an audio or MIDI server that may never return (a wedged or stopped server), made with a time limit.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// Runs `work` on a thread of its own and waits for it at most `limit`. True when it finished in time. A call
+// that has not finished is left to run on: it must own (or share) everything it touches, since the caller goes
+// on without it.
+bool run_bounded(std::function<void()> work, std::chrono::milliseconds limit);
+
+// The limit for one set-up step of a stream or of MIDI: LUMENTROVE_AUDIO_TIMEOUT seconds (0.1 to 600), 5 by
+// default.
+std::chrono::milliseconds server_call_limit();

@@ -1,0 +1,44 @@
+// Server calls with a time limit: a call that ends in time is joined with its results; one that does not is left
+// running with what it holds, and the caller goes on at the limit.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "audio/bounded_call.h"
+
+using namespace std::chrono_literals;
+
+TEST(BoundedCall, ACallThatEndsInTimeIsDoneWhenItReturns) {
+    int result = 0;
+    EXPECT_TRUE(run_bounded([&] { result = 42; }, 5s));
+    EXPECT_EQ(result, 42);
+}
+
+TEST(BoundedCall, ACallThatNeverAnswersIsLeftRunningWithWhatItOwns) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto result = std::make_shared<std::atomic<int>>(0);
+    auto owned = std::make_shared<int>(1);  // what only the call will hold once the caller lets go
+    std::weak_ptr<int> watch = owned;
+    std::promise<void> finished;
+    auto done = finished.get_future();
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(run_bounded(
+        [owned, result, released, f = std::make_shared<std::promise<void>>(std::move(finished))] {
+            released.wait();  // a server that does not answer until the test lets it
+            result->store(6 + *owned);
+            f->set_value();
+        },
+        50ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 50ms);
+
+    owned.reset();                // the caller has let go; the call still holds its state
+    EXPECT_FALSE(watch.expired());
+    release.set_value();
+    done.wait();
+    EXPECT_EQ(result->load(), 7);
+}
