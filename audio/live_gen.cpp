@@ -1,11 +1,14 @@
-// The live oscillator banks. Phases are integer indices into the one-period sine table, so a frequency sounds
-// in whole hertz; the block is rendered oscillator by oscillator into a per-frame sum, which adds the same terms
-// in the same order as a frame-by-frame loop and so gives the same samples.
+// The live oscillator banks. Phases are integer indices into one period of len = R entries, so a frequency
+// sounds in whole hertz; the block is rendered oscillator by oscillator into a per-frame sum, adding the terms in
+// the order of a frame-by-frame loop. The bank evaluates the sine of each phase by a polynomial; the plain loop
+// beside it reads the sine table, and the two differ by no more than the table's largest step between
+// neighbours times the amplitudes.
 #include "audio/live_gen.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "audio/live_sine.h"
 #include "audio/unit_setup.h"
 #include "audio/output_unit.h"
 #include "audio/sine_table.h"
@@ -45,95 +48,6 @@ int advance_silent(int p, const Ramp& r, std::uint32_t n, int len) {
         for (std::uint32_t k = 0; k < n; ++k) sum += step_at(r, k);
     }
     return positive_mod(p + sum, len);
-}
-
-// Steady frequency: the phase of frame k is p + (k + 1) * step, kept in range by one subtraction per frame, in
-// lanes of eight frames so that the phase updates run side by side.
-int add_steady(float* mix, int p, const Ramp& r, std::uint32_t n, int len, const float* table) {
-    const int step = step_at(r, 0);
-    constexpr int kLanes = 8;
-    int q[kLanes];
-    int cur = p;
-    for (int j = 0; j < kLanes; ++j) {
-        cur += step;
-        if (cur >= len) cur -= len;
-        q[j] = cur;
-    }
-    const int stride = static_cast<int>((static_cast<long long>(step) * kLanes) % len);
-    std::uint32_t k = 0;
-    if (r.amp_step == 0) {
-        const float a = r.amp;
-        for (; k + kLanes <= n; k += kLanes) {
-            for (int j = 0; j < kLanes; ++j) mix[k + j] += table[q[j]] * a;
-            for (int j = 0; j < kLanes; ++j) {
-                q[j] += stride;
-                q[j] -= (q[j] >= len) ? len : 0;
-            }
-        }
-    } else {
-        for (; k + kLanes <= n; k += kLanes) {
-            for (int j = 0; j < kLanes; ++j) mix[k + j] += table[q[j]] * amp_at(r, k + j);
-            for (int j = 0; j < kLanes; ++j) {
-                q[j] += stride;
-                q[j] -= (q[j] >= len) ? len : 0;
-            }
-        }
-    }
-    // The rest of the block, and the phase after its last frame.
-    // After the lanes q[j] holds the phase of frame k + j, so frame k - 1 had the last lane's less one stride.
-    int last = (k == 0) ? p : positive_mod(static_cast<long long>(q[kLanes - 1]) - stride, len);
-    for (; k < n; ++k) {
-        last += step;
-        if (last >= len) last -= len;
-        mix[k] += table[last] * amp_at(r, k);
-    }
-    return last;
-}
-
-// Gliding frequency with every step inside one period: one conditional subtraction keeps the phase in range.
-int add_glide(float* mix, int p, const Ramp& r, std::uint32_t n, int len, const float* table) {
-    for (std::uint32_t k = 0; k < n; ++k) {
-        p += step_at(r, k);
-        p -= (p >= len) ? len : 0;
-        mix[k] += table[p] * amp_at(r, k);
-    }
-    return p;
-}
-
-// Four gliding oscillators with every step inside one period, side by side: their phase chains run in
-// parallel and each frame's sum receives their four terms in order. Leaves the phases after the block in p.
-void add_four(float* mix, int* p, const Ramp* r, std::uint32_t n, int len, const float* table) {
-    int p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
-    for (std::uint32_t k = 0; k < n; ++k) {
-        p0 += step_at(r[0], k);
-        p1 += step_at(r[1], k);
-        p2 += step_at(r[2], k);
-        p3 += step_at(r[3], k);
-        p0 -= (p0 >= len) ? len : 0;
-        p1 -= (p1 >= len) ? len : 0;
-        p2 -= (p2 >= len) ? len : 0;
-        p3 -= (p3 >= len) ? len : 0;
-        float s = mix[k];
-        s += table[p0] * amp_at(r[0], k);
-        s += table[p1] * amp_at(r[1], k);
-        s += table[p2] * amp_at(r[2], k);
-        s += table[p3] * amp_at(r[3], k);
-        mix[k] = s;
-    }
-    p[0] = p0;
-    p[1] = p1;
-    p[2] = p2;
-    p[3] = p3;
-}
-
-// Steps outside one period (a sample rate below twice the frequency, or a negative frequency): a full
-// reduction per frame.
-int add_any(float* mix, int p, const Ramp& r, std::uint32_t n, int len, const float* table) {
-    for (std::uint32_t k = 0; k < n; ++k) {
-        p = positive_mod(static_cast<long long>(p) + step_at(r, k), len);
-        mix[k] += table[p] * amp_at(r, k);
-    }
-    return p;
 }
 
 // Takes the block's targets from the candidates; returns the ramp from the previous targets.
@@ -227,21 +141,17 @@ void create_tone_unit(LiveGen& g, RenderProc proc, const char* stream) {
 void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uint32_t n, float gain) {
     const int len = static_cast<int>(Sin.size());
     if (!bound_block(out, n, m, len)) return;
-    const float* table = Sin.data();
     const float r = 1.0f / static_cast<float>(n);
     float* mix = g.mix.data();
     std::fill(mix, mix + n, 0.0f);
-    // Gliding oscillators whose steps stay within one period wait in groups of four; any other oscillator that
-    // sounds first renders the waiting ones singly, so every frame still receives its terms in index order.
-    int group[4];
-    Ramp ramps[4];
-    int phases[4];
+    // Oscillators whose steps stay within one period wait in groups for the polynomial sine; any other that
+    // sounds first renders the waiting ones, so every frame still receives its terms in index order.
+    SineRamp group[kSineGroup];
+    int members[kSineGroup];
     int waiting = 0;
-    auto render_waiting_singly = [&] {
-        for (int j = 0; j < waiting; ++j) {
-            const int i = group[j];
-            g.phases[i] = add_glide(mix, phases[j], ramps[j], n, len, table);
-        }
+    auto render_waiting = [&] {
+        add_sine_group(mix, group, waiting, n, len);
+        for (int j = 0; j < waiting; ++j) g.phases[members[j]] = group[j].phase;
         waiting = 0;
     };
     for (int i = 0; i < m; ++i) {
@@ -250,27 +160,20 @@ void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uin
         if (p < 0 || p >= len) p = positive_mod(p, len);
         const int first = step_at(ramp, 0), last = step_at(ramp, n - 1);
         const bool in_period = first >= 0 && first < len && last >= 0 && last < len;
+        const SineRamp osc{p, ramp.amp, ramp.amp_step, ramp.freq, ramp.freq_step};
         if (ramp.amp == 0 && g.target_amps[i] == 0) {
             g.phases[i] = advance_silent(p, ramp, n, len);
-        } else if (in_period && ramp.freq_step == 0) {
-            render_waiting_singly();
-            g.phases[i] = add_steady(mix, p, ramp, n, len, table);
         } else if (in_period) {
-            group[waiting] = i;
-            ramps[waiting] = ramp;
-            phases[waiting] = p;
-            if (++waiting == 4) {
-                add_four(mix, phases, ramps, n, len, table);
-                for (int j = 0; j < 4; ++j) g.phases[group[j]] = phases[j];
-                waiting = 0;
-            }
+            group[waiting] = osc;
+            members[waiting] = i;
+            if (++waiting == kSineGroup) render_waiting();
         } else {
-            render_waiting_singly();
-            g.phases[i] = add_any(mix, p, ramp, n, len, table);
+            render_waiting();
+            g.phases[i] = add_sine_any(mix, osc, n, len);
         }
         finish_candidate(g, i);
     }
-    render_waiting_singly();
+    render_waiting();
     apply_envelope(g, mix, out, n, gain);
 }
 

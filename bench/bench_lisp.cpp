@@ -78,4 +78,13 @@ void BM_LoadAndEvaluate(benchmark::State& state) {
 BENCHMARK(BM_TokeniseAndConvert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadAndEvaluate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-RATIO_BENCHMARK_MAIN("BM_TokeniseAndConvert/iterations:3")
+// The load's time over the baseline's, beside the goal.
+void summary(const BenchTimes& t) {
+    auto base = t.find("BM_TokeniseAndConvert/iterations:3"), load = t.find("BM_LoadAndEvaluate/iterations:3");
+    if (base == t.end() || load == t.end() || base->second <= 0) return;
+    char value[32];
+    std::snprintf(value, sizeof value, "%.2fx", load->second / base->second);
+    print_goal("LISP list: load + evaluate / tokenise + convert", value, "<= 1.5x");
+}
+
+RATIO_BENCHMARK_MAIN_WITH("BM_TokeniseAndConvert/iterations:3", summary)

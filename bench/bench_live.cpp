@@ -1,11 +1,17 @@
 // The live oscillator bank: 2047 sounding candidates, 512-frame blocks at 44.1 kHz (11.61 ms of sound each),
 // held still (a MIDI key, a resting mouse) and gliding (scrubbing), against the plain per-frame, per-candidate
-// loop in the same run. Before timing, both give identical samples for the same blocks, or the run stops.
+// loop in the same run. Before timing, the polynomial bank's samples are checked against the table loop's: the
+// same phases, and each frame within the table's largest step between neighbours times the sum of the
+// amplitudes, or the run stops.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -39,6 +45,8 @@ const Snapshots& snapshots() {
     return s;
 }
 
+std::map<std::string, double> budget;  // per benchmark, the block's share of its 11.61 ms (%)
+
 using Render = void (*)(LiveGen&, const Candidate*, int, float*, std::uint32_t, float);
 
 LiveGen& fresh_gen() {
@@ -50,27 +58,51 @@ LiveGen& fresh_gen() {
     return g;
 }
 
-void check_identical() {
+// The largest step between neighbouring entries of the sine table: how far apart the table's samples of
+// nearby phases can be, and the bound the polynomial bank must keep to against the table loop.
+float table_step() {
+    float step = 0;
+    for (std::size_t i = 0; i < Sin.size(); ++i) step = std::max(step, std::fabs(Sin[(i + 1) % Sin.size()] - Sin[i]));
+    return step;
+}
+
+// Six blocks through both banks: the phases must agree exactly and each frame within the table's step times the
+// sum of the oscillators' amplitudes, or the run stops. Returns the largest difference over its bound.
+double worst_over_bound = 0;
+void check_within_bound() {
     static LiveGen x, y;
     std::vector<float> fx(kFrames), fy(kFrames);
     const Snapshots& s = snapshots();
+    const float step = table_step();
     for (int block = 0; block < 6; ++block) {
         const Candidate* c = (block % 2 ? s.b : s.a).data();
+        double amps = 0;
+        for (int i = 0; i < kCandidates; ++i)
+            amps += std::max(std::fabs(y.prev_amps[static_cast<std::size_t>(i)]), std::fabs(c[i].amp));
         x.state = y.state = block == 0 ? 1 : 2;
         render_bank(x, c, kCandidates, fx.data(), kFrames, 1.0f);
         render_bank_naive(y, c, kCandidates, fy.data(), kFrames, 1.0f);
-        for (std::uint32_t k = 0; k < kFrames; ++k)
-            if (fx[k] != fy[k]) {
-                std::fprintf(stderr, "block %d frame %u: %.9g != %.9g\n", block, k, fx[k], fy[k]);
+        const double bound = step * amps;
+        for (std::uint32_t k = 0; k < kFrames; ++k) {
+            double d = std::fabs(static_cast<double>(fx[k]) - fy[k]);
+            worst_over_bound = std::max(worst_over_bound, d / bound);
+            if (d > bound) {
+                std::fprintf(stderr, "block %d frame %u: %.9g and %.9g differ by more than %.3g\n", block, k, fx[k], fy[k], bound);
+                std::exit(1);
+            }
+        }
+        for (int i = 0; i < kCandidates; ++i)
+            if (x.phases[static_cast<std::size_t>(i)] != y.phases[static_cast<std::size_t>(i)]) {
+                std::fprintf(stderr, "block %d: phase of candidate %d differs\n", block, i);
                 std::exit(1);
             }
     }
 }
 
-void run(benchmark::State& state, Render render, bool glide) {
+void run(benchmark::State& state, const char* name, Render render, bool glide) {
     if (Sin.empty()) {
         makeSin(44100);
-        check_identical();
+        check_within_bound();
     }
     LiveGen& g = fresh_gen();
     const Snapshots& s = snapshots();
@@ -88,18 +120,38 @@ void run(benchmark::State& state, Render render, bool glide) {
     const double per_block = seconds / static_cast<double>(state.iterations());
     state.counters["ms_per_callback"] = per_block * 1e3;
     state.counters["budget_pct"] = 100 * per_block / kBlockSeconds;
+    budget[name] = 100 * per_block / kBlockSeconds;
 }
 
-void BM_NaiveSteady(benchmark::State& s) { run(s, render_bank_naive, false); }
-void BM_BankSteady(benchmark::State& s) { run(s, render_bank, false); }
-void BM_NaiveGlide(benchmark::State& s) { run(s, render_bank_naive, true); }
-void BM_BankGlide(benchmark::State& s) { run(s, render_bank, true); }
+void BM_NaiveSteady(benchmark::State& s) { run(s, "BM_NaiveSteady", render_bank_naive, false); }
+void BM_BankSteady(benchmark::State& s) { run(s, "BM_BankSteady", render_bank, false); }
+void BM_NaiveGlide(benchmark::State& s) { run(s, "BM_NaiveGlide", render_bank_naive, true); }
+void BM_BankGlide(benchmark::State& s) { run(s, "BM_BankGlide", render_bank, true); }
 
 BENCHMARK(BM_NaiveSteady)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankSteady)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaiveGlide)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankGlide)->Unit(benchmark::kMillisecond);
 
+// The banks' share of a block's time beside the goal, and how close to its bound the polynomial came.
+void summary(const BenchTimes& t) {
+    for (const char* name : {"BM_BankSteady", "BM_BankGlide"}) {
+        auto it = budget.find(name);
+        if (it == budget.end()) continue;
+        char what[96], value[32];
+        auto naive = t.find(std::string(name).replace(3, 4, "Naive"));
+        double speedup = naive != t.end() && t.count(name) ? naive->second / t.at(name) : 0;
+        std::snprintf(what, sizeof what, "%s: one core's share of the block (%.1fx the table loop)", name, speedup);
+        std::snprintf(value, sizeof value, "%.2f %%", it->second);
+        print_goal(what, value, "<= 2.5 %");
+    }
+    char what[128], value[32];
+    std::snprintf(what, sizeof what, "largest difference from the table loop over its bound (table step %.3g x amplitudes)",
+                  static_cast<double>(table_step()));
+    std::snprintf(value, sizeof value, "%.4f", worst_over_bound);
+    print_goal(what, value, "<= 1");
+}
+
 }  // namespace
 
-RATIO_BENCHMARK_MAIN("BM_NaiveSteady")
+RATIO_BENCHMARK_MAIN_WITH("BM_NaiveSteady", summary)

@@ -6,6 +6,7 @@
 // byte-swaps its 8-byte values: there the load is reading the file and the binary reader (evaluate_s, the
 // evaluation after it, is reported beside), and MB_per_s its rate.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -215,6 +216,10 @@ std::pair<double, double> peak_and_table(LoadAll load_all) {
         ::close(fds[0]);
         reset_table();
         reset_settings();
+        // The parent's freed memory given back and the high-water mark reset to what is left, so that the peak
+        // counts the load's own pages.
+        ::malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
         long before = max_rss_kb();
         double result[2] = {-1, -1};
         if (load_all() == 0) {

@@ -2,11 +2,8 @@
 #include "formats/spear_reader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,9 +11,9 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "formats/read_checks.h"
+#include "formats/side_by_side.h"
 
 std::int32_t t_frames = 0;
-std::size_t spear_stretch_bytes = std::size_t{4} << 20;
 
 namespace {
 
@@ -120,7 +117,7 @@ bool read_frame_counts(TokenCursor& c, int& p, int& f) {
     return c.next() == "frame-data";
 }
 
-// Where the second pass found the partials of a stretch of about spear_stretch_bytes to begin, for the import
+// Where the second pass found the partials of a stretch of about reader_stretch_bytes to begin, for the import
 // to read the stretches side by side (kept for the same words only).
 struct PartialPlaces {
     const char* text = nullptr;
@@ -191,27 +188,6 @@ void import_partials(TokenCursor& c, int from, int to, ImportedStretch& out) {
     }
 }
 
-// Runs stretch(0 .. count-1), on as many threads as the processor has (the calling one among them), or on the
-// calling thread alone when no thread can be started.
-template <class Stretch>
-void run_stretches(int count, Stretch stretch) {
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int s; (s = next.fetch_add(1, std::memory_order_relaxed)) < count;) stretch(s);
-    };
-    unsigned hw = std::thread::hardware_concurrency();
-    int helpers = std::min(count, static_cast<int>(hw ? hw : 1)) - 1;
-    std::vector<std::thread> threads;
-    for (int h = 0; h < helpers; ++h) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work();
-    for (auto& t : threads) t.join();
-}
 
 // The frame stretches the second pass of a frames file found, with the points each partial has before each.
 struct FramePlaces {
@@ -300,7 +276,7 @@ int revisit_spearfile(const TokenStream& ts) {
     for (int i = 0; i < partials; ++i) {
         if (c.place().byte >= next_mark) {
             places.at.emplace_back(i, c.place());
-            next_mark = c.place().byte + std::max<std::size_t>(spear_stretch_bytes, 1);
+            next_mark = c.place().byte + std::max<std::size_t>(reader_stretch_bytes, 1);
         }
         int n = 0;
         if (read_point_count(c, "partial", i, 2, n) < 0) return -1;  // then start and end time
@@ -328,7 +304,7 @@ int import_spearfile(const TokenStream& ts) {
         from.emplace_back(0, c.place());
     places = PartialPlaces{};
     std::vector<ImportedStretch> parts(from.size());
-    run_stretches(static_cast<int>(from.size()), [&](int s) {
+    run_side_by_side(static_cast<int>(from.size()), [&](int s) {
         int end = s + 1 < static_cast<int>(from.size()) ? from[static_cast<std::size_t>(s) + 1].first : partials;
         TokenCursor sc(ts, from[static_cast<std::size_t>(s)].second);
         import_partials(sc, from[static_cast<std::size_t>(s)].first, end, parts[static_cast<std::size_t>(s)]);
@@ -381,7 +357,7 @@ int revisit_spearrffile(const TokenStream& ts) {
     frame_places = FramePlaces{ts.bytes.data(), ts.count, {}, {}};
     const std::size_t snapshot = static_cast<std::size_t>(p) * sizeof(std::int32_t) + 1;
     const std::size_t most = std::max<std::size_t>(ts.bytes.size() / 16, std::size_t{1} << 20) / snapshot;
-    const std::size_t step = std::max(std::max<std::size_t>(spear_stretch_bytes, 1), ts.bytes.size() / std::max<std::size_t>(most, 1) + 1);
+    const std::size_t step = std::max(std::max<std::size_t>(reader_stretch_bytes, 1), ts.bytes.size() / std::max<std::size_t>(most, 1) + 1);
     std::size_t next_mark = 0;
     for (int k = 0; k < f; ++k) {
         if (c.place().byte >= next_mark && frame_places.at.size() < most) {
@@ -419,12 +395,12 @@ int import_spearrffile(const TokenStream& ts) {
     }
     const int stretches = static_cast<int>(from.at.size());
     if (side_by_side)
-        run_stretches(stretches, [&](int s) {
+        run_side_by_side(stretches, [&](int s) {
             for (int i = s; i < p; i += stretches) parray[i].resize(static_cast<std::size_t>(npoints[i]));
         });
     std::vector<ImportedStretch> parts(static_cast<std::size_t>(stretches));
     for (auto& part : parts) part.minfreq = minfreq, part.maxfreq = maxfreq, part.maxamp = maxamp;
-    run_stretches(stretches, [&](int s) {
+    run_side_by_side(stretches, [&](int s) {
         const auto at = static_cast<std::size_t>(s);
         const int end = s + 1 < stretches ? from.at[at + 1].first : f;
         TokenCursor sc(ts, from.at[at].second);
@@ -446,7 +422,7 @@ int import_spearrffile(const TokenStream& ts) {
     if (dbp) {
         for (int i = 0; i < partials; ++i) phases(i);
     } else {
-        run_stretches(stretches, [&](int s) {
+        run_side_by_side(stretches, [&](int s) {
             for (int i = s; i < partials; i += stretches) phases(i);
         });
     }

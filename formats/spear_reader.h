@@ -2,14 +2,11 @@
 // (frames listing the points of every sounding partial).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "formats/tokens.h"
 
 extern std::int32_t t_frames;  // frame count of the last frames file read
-// The imports read stretches of about this many bytes side by side (a large file on several threads).
-extern std::size_t spear_stretch_bytes;
 
 // Partials format. Each pass walks the words from the start.
 // Sets `partials` to the declared count; -1 when there is no "partials-count".

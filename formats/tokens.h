@@ -62,6 +62,12 @@ public:
     TokenCursor(const TokenStream& ts, TokenPlace at)
         : ts_(&ts), begin_(ts.bytes.data()), from_(begin_ + at.byte), p_(from_), end_p_(begin_ + ts.bytes.size()),
           release_at_(from_ + kReleaseStep), pos_(at.word) {}
+    TokenCursor(const TokenCursor&) = delete;
+    TokenCursor& operator=(const TokenCursor&) = delete;
+    // The pages of the stretch read are given back when the cursor goes.
+    ~TokenCursor() {
+        if (ts_->map_base) ts_->release(from_, p_);
+    }
     // Reads the next word; past the end returns the last word read (empty before any) and sets at_end.
     std::string_view next() {
         if (pos_ < ts_->count) {
@@ -96,7 +102,7 @@ public:
     TokenPlace place() const { return {static_cast<std::size_t>(p_ - begin_), pos_}; }
 
 private:
-    static constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+    static constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
     // The word at or after p_ (there is one: pos_ < count).
     std::string_view scan() {
         while (p_ < end_p_ && is_token_space(static_cast<unsigned char>(*p_))) ++p_;

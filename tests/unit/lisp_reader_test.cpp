@@ -1,12 +1,18 @@
 // Type detection from the opening words, and the LISP partial-list reader.
 #include <sys/stat.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <tuple>
 
 #include "formats/detect.h"
 #include "formats/lisp_reader.h"
+#include "formats/side_by_side.h"
 #include "test_support.h"
 
 using Detect = ConsoleTest;
@@ -90,6 +96,20 @@ TEST(Tokens, OnlyRegularFilesAreRead) {
     EXPECT_EQ(text, "untouched");
     ASSERT_TRUE(read_file(plain, text));
     EXPECT_EQ(text, "( PARTIALS 0 )");
+    // Mapped in place the same way: nothing but a regular file, whose words a cursor then reads; an empty one
+    // has none.
+    TokenStream ts = tokenize_text("untouched");
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir, dir + "/missing"})
+        EXPECT_FALSE(map_file(path, ts)) << path;
+    EXPECT_EQ(ts.count, 1u);
+    ASSERT_TRUE(map_file(plain, ts));
+    ASSERT_EQ(ts.count, 4u);
+    TokenCursor c(ts);
+    c.skip(2);
+    EXPECT_EQ(c.next(), "0");
+    std::ofstream(dir + "/empty.pt").flush();
+    ASSERT_TRUE(map_file(dir + "/empty.pt", ts));
+    EXPECT_EQ(ts.count, 0u);
     std::filesystem::remove_all(dir);
 }
 
@@ -169,6 +189,50 @@ TEST_F(Lisp, BlockCounts) {
         EXPECT_EQ(partials, c.partials) << c.text;
         for (int i = 0; i < partials; ++i) EXPECT_EQ(static_cast<int>(parray[i].size()), npoints[i]);
     }
+}
+
+// A list read in many stretches side by side gives the table of one stretch read in order, bit for bit:
+// dropped one-point blocks and blocks whose closing word is the next one's "(" included.
+TEST_F(Lisp, StretchesReadSideBySideGiveTheTableOfOneStretch) {
+    std::string text = "( PARTIALS 300\n";
+    char line[96];
+    bool opened = false;  // the last block's closing word opened this one
+    for (int p = 0; p < 300; ++p) {
+        int n = p % 17 == 5 ? 1 : 3 + p % 11;
+        text += opened ? " POINTS " : "( POINTS ";
+        text += std::to_string(n) + "\n";
+        for (int j = 0; j < n; ++j) {
+            std::snprintf(line, sizeof line, "%.3f %.2f %.1f\n", 0.01 * j + 0.002 * p, 90.0 + 13.7 * p + j, -20.0 - j);
+            text += line;
+        }
+        opened = p % 7 == 3 && n > 1;
+        text += opened ? "(" : ")\n";
+    }
+    text += ")\n";
+    auto read = [&](std::size_t stretch) {
+        SetUp();
+        reader_stretch_bytes = stretch;
+        EXPECT_EQ(read_lisp(text), 0);
+        reader_stretch_bytes = std::size_t{4} << 20;
+        return std::make_tuple(parray, minfreq, maxfreq, maxamp);
+    };
+    auto one = read(std::size_t{1} << 30), many = read(64);
+    const auto &a = std::get<0>(one), &b = std::get<0>(many);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 250u);
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].size(), b[i].size()) << i;
+        for (std::size_t j = 0; j < a[i].size(); ++j) {
+            EXPECT_EQ(bits(a[i][j].time), bits(b[i][j].time)) << i << " " << j;
+            EXPECT_EQ(bits(a[i][j].freq), bits(b[i][j].freq)) << i << " " << j;
+            EXPECT_EQ(bits(a[i][j].amp), bits(b[i][j].amp)) << i << " " << j;
+            EXPECT_EQ(bits(a[i][j].phase), bits(b[i][j].phase)) << i << " " << j;
+        }
+    }
+    EXPECT_EQ(std::get<1>(one), std::get<1>(many));
+    EXPECT_EQ(std::get<2>(one), std::get<2>(many));
+    EXPECT_EQ(std::get<3>(one), std::get<3>(many));
 }
 
 TEST_F(Lisp, TimeOrderRepairIsOnePass) {

@@ -34,6 +34,14 @@ TEST_F(LiveGen_, FadesInHoldsAndFadesOutOverOneBlockEach) {
     for (std::size_t k = 0; k < 512; k += 37) EXPECT_LE(std::fabs(rise[k]), a * k / 512.0f + 1e-6f);
 }
 
+// The largest step between neighbouring entries of the sine table: the bound of the bank's polynomial sine
+// against the table, per unit of amplitude.
+float table_step() {
+    float step = 0;
+    for (std::size_t i = 0; i < Sin.size(); ++i) step = std::max(step, std::fabs(Sin[(i + 1) % Sin.size()] - Sin[i]));
+    return step;
+}
+
 TEST_F(LiveGen_, GlidesFromOneSnapshotToTheNextAcrossTheBlock) {
     steady_partials({1000});
     pplay(0.5f, 0);
@@ -49,8 +57,9 @@ TEST_F(LiveGen_, GlidesFromOneSnapshotToTheNextAcrossTheBlock) {
         const float fstep = (2000.0f - 1000.0f) * (1.0f / 512.0f);
         const float astep = (0.4f - 0.2f) * (1.0f / 512.0f);
         p = (p + static_cast<int>(1000.0f + fstep * static_cast<float>(k))) % 44100;
-        const float expected = Sin[static_cast<std::size_t>(p)] * (0.2f + astep * static_cast<float>(k));
-        ASSERT_EQ(glide[k], expected) << "frame " << k;
+        const float a = 0.2f + astep * static_cast<float>(k);
+        // The bank's sine of the phase, within the table's largest step of the table's.
+        ASSERT_NEAR(glide[k], Sin[static_cast<std::size_t>(p)] * a, table_step() * a) << "frame " << k;
     }
     EXPECT_EQ(wgen.prev_freqs[0], 2000.0f);
     EXPECT_EQ(wgen.prev_amps[0], 0.4f);
@@ -160,8 +169,10 @@ TEST_F(LiveGen_, LongCallbacksRenderInChunksAndShortOnesReportTheirSize) {
     EXPECT_EQ(printed(), "");
 }
 
-// Bank blocks for random candidate sets and states: the oscillator-major bank against the frame-major loop.
-TEST(LiveBank, GivesTheSameSamplesAsThePlainLoop) {
+// Bank blocks for random candidate sets and states: the polynomial bank against the frame-major loop over the
+// sine table. The phases are the same; each sample lies within the table's largest step between neighbours
+// times the sum of the oscillators' amplitudes (and the gain) of the table loop's.
+TEST(LiveBank, StaysWithinTheTablesStepOfThePlainLoop) {
     struct Case {
         const char* name;
         int table;
@@ -179,6 +190,7 @@ TEST(LiveBank, GivesTheSameSamplesAsThePlainLoop) {
     std::mt19937 rng(7);
     for (const Case& c : cases) {
         makeSin(c.table);
+        const float step = table_step();
         static LiveGen a, b;
         std::vector<Candidate> cands(300);
         std::uniform_real_distribution<float> f(c.fmin, c.fmax), amp(0, 0.01f);
@@ -191,10 +203,15 @@ TEST(LiveBank, GivesTheSameSamplesAsThePlainLoop) {
             for (int st : {1, 2, 3, 0}) {
                 a.state = st;
                 b.state = st;
+                double amps = 0;
+                for (int i = 0; i < 300; ++i)
+                    amps += std::max(std::fabs(b.prev_amps[static_cast<std::size_t>(i)]), std::fabs(cands[static_cast<std::size_t>(i)].amp));
+                const double bound = 0.7 * step * amps;
                 std::vector<float> fast(c.n), plain(c.n);
                 render_bank(a, cands.data(), 300, fast.data(), c.n, 0.7f);
                 render_bank_naive(b, cands.data(), 300, plain.data(), c.n, 0.7f);
-                for (std::uint32_t k = 0; k < c.n; ++k) ASSERT_EQ(fast[k], plain[k]) << c.name << " frame " << k;
+                for (std::uint32_t k = 0; k < c.n; ++k)
+                    ASSERT_LE(std::fabs(static_cast<double>(fast[k]) - plain[k]), bound) << c.name << " frame " << k;
                 for (int i = 0; i < 300; ++i) ASSERT_EQ(a.phases[i] % c.table, b.phases[i] % c.table) << c.name;
             }
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/side_by_side.h"
 #include "formats/spear_reader.h"
 #include "reader_test_support.h"
 
@@ -218,9 +219,9 @@ TEST_F(SpearFramesTest, StretchesReadSideBySideGiveTheTableOfOneStretch) {
     auto read = [&](const std::string& text, bool frames, std::size_t stretch) {
         SetUp();
         std::size_t before = said().size();
-        spear_stretch_bytes = stretch;
+        reader_stretch_bytes = stretch;
         int r = frames ? read_spear_frames(tokenize_text(text)) : read_spear_partials(tokenize_text(text));
-        spear_stretch_bytes = std::size_t{4} << 20;
+        reader_stretch_bytes = std::size_t{4} << 20;
         lines = said().substr(before);
         EXPECT_EQ(r, r < 0 ? -1 : 0);
         return std::make_pair(r, parray);
