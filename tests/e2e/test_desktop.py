@@ -44,7 +44,11 @@ def test_install_into_a_destdir_gives_a_working_program_manual_and_desktop_entry
     check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
     assert check.returncode == 0 and check.stdout == "", check.stdout
     text = open(entry).read()
-    assert "Terminal=true\n" in text and "Exec=lumentrove %f\n" in text and "MimeType=text/plain;" in text
+    assert "Terminal=true\n" in text and "Exec=lumentrove %f\n" in text
+    assert "MimeType=text/plain;application/x-sdif;\n" in text
+    # The binary SDIF type the entry claims is defined for the desktop's MIME database.
+    mime = open(os.path.join(root, "share", "mime", "packages", "lumentrove.xml")).read()
+    assert 'type="application/x-sdif"' in mime and 'value="SDIF"' in mime and '"*.sdif"' in mime
     page = subprocess.run(["man", "-P", "cat", "-l", os.path.join(root, "share", "man", "man1", "lumentrove.1")],
                           capture_output=True, text=True, env={**os.environ, "MANWIDTH": "100"})
     assert page.returncode == 0 and "warning" not in page.stderr, page.stderr
