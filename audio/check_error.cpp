@@ -32,8 +32,6 @@ bool require_output_unit() {
     return false;
 }
 
-bool sound_is_off() { return gSoundOff; }
-
 bool sound_or_report() {
     if (!gSoundOff) return true;
     con.line("No audio output: sound is off");

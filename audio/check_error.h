@@ -9,7 +9,5 @@ bool CheckError(const UnitStatus& status, const char* operation);
 // True when an output device exists; otherwise, the first time, says "can't get output unit: <what was tried>;
 // sound is off", and the program goes on without sound.
 bool require_output_unit();
-// Sound is off for this run: no output device, or a server that stopped answering during set-up.
-bool sound_is_off();
 // Play commands ask first: false, after "No audio output: sound is off", when there is no sound.
 bool sound_or_report();

@@ -55,9 +55,6 @@ std::mutex gUnitsLock;  // the list, between the window thread and a close at a 
 // made a few times before they count as failed.
 constexpr int kQueryTries = 3;
 
-// The unit whose callback this thread is running, so that a stop from inside it only closes the gate.
-thread_local const OutputUnit* tRendering = nullptr;
-
 const char* type_name(RtAudioError::Type t) {
     switch (t) {
         case RtAudioError::WARNING: return "WARNING";
@@ -91,9 +88,7 @@ void render_through(OutputUnit& u, float* out, std::uint32_t n) {
         return;
     }
     const RealtimeSection inside_callback;
-    tRendering = &u;
     u.proc(u.context, out, n);
-    tRendering = nullptr;
 }
 
 // Two-channel streams get each mono block on both channels.

@@ -29,15 +29,6 @@ def connections(jack, port):
     return [line.strip() for line in out.splitlines()[1:] if line.startswith(" ")]
 
 
-def wait_until(check, timeout=60, what="condition"):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if check():
-            return
-        time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
 def read_wav_channels(path):
     """The samples of each channel of a recording, as floats."""
     with wave.open(path) as w:

@@ -5,16 +5,14 @@ one), and the recorded stream holds no garbage: every sample finite and within w
 reach."""
 import math
 import os
-import re
 import subprocess
 import threading
 
-import pexpect
 import pytest
 
 from conftest import finish
-from test_live_sound import RATE, connections, keyboard, read_wav, wait_until  # noqa: F401 (keyboard: fixture)
-from test_menu import QUIT_ENV, bell, start  # noqa: F401 (bell: fixture)
+from test_live_sound import keyboard, read_wav  # noqa: F401 (keyboard: fixture)
+from test_menu import bell, start  # noqa: F401 (bell: fixture)
 from test_window import xdo
 
 pytestmark = pytest.mark.sound
@@ -102,18 +100,17 @@ def reach_of(table):
     return 0.2 * sum(10 ** (max(a for _, _, a in p) / 20) for p in table)
 
 
-def play_key(child, win, jack, send):
+def play_key(child, win, send):
     key(win, "m")
     expect(child, "MIDI: ON")
-    send("144 60 100")
-    wait_until(lambda: connections(jack, CURSOR), timeout=30, what="the cursor stream to start")
+    send("144 60 100")  # the cursor stream is open from start-up: the key sounds from its next block
 
 
 def test_pitch_bends_and_the_wheel_flood_while_alt7_and_remove_change_the_table(
         run_app, display, workdir, jack_server, keyboard, bell):
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt", "-fb")
     bound = quiet_enough(win, reach_of(bell["table"]))
-    play_key(child, win, jack_server, keyboard)
+    play_key(child, win, keyboard)
     path = os.path.join(workdir, "cursor.wav")
     with Flood(keyboard) as flood:
         rec = record32(jack_server, CURSOR, 6, path)
@@ -147,7 +144,7 @@ def test_a_held_key_sounds_on_while_replicate_harmonics_and_arbitrary_grow_the_t
     key(win, "g")
     pop.choose("Edit", "Select ", "All ")
     expect(child, "Select All")
-    play_key(child, win, jack_server, keyboard)
+    play_key(child, win, keyboard)
     path = os.path.join(workdir, "cursor.wav")
     count = 2
     with Flood(keyboard, wheel=False):
@@ -168,7 +165,7 @@ def test_the_wheel_band_selects_while_the_window_draws_and_a_gain_lowers_the_ban
         run_app, display, workdir, jack_server, keyboard, bell):
     child, win, pop, _ = start(run_app, display, workdir, "bell.txt", "-fb")
     bound = quiet_enough(win, reach_of(bell["table"]))
-    play_key(child, win, jack_server, keyboard)
+    play_key(child, win, keyboard)
     key(win, "w")
     expect(child, "mod.wheel->selection: ON")
     path = os.path.join(workdir, "band.wav")
@@ -192,7 +189,7 @@ def test_shift_space_plays_while_new_renders_replace_the_buffer(run_app, display
     key(win, "colon")  # the player loops, so it plays on until paused
     key(win, "shift+space")
     expect(child, "zgen.floatmax = ", timeout=120)
-    wait_until(lambda: connections(jack_server, PLAYER), timeout=30, what="the player stream to start")
+    expect(child, "zgen.state = ")  # the player has started
     path = os.path.join(workdir, "player.wav")
     rec = record32(jack_server, PLAYER, 4, path)
     # Each pause hands the buffer back as the player's last block fades out; the render that follows replaces
