@@ -68,7 +68,11 @@ bool SegmentCursor::next(OscSegment& seg) {
         std::int64_t e = std::min(sample_index(b_[j + 1].time * R_), end_);
         if (e >= end_) j_ = n_;  // the partial stops when its samples reach the end
         float dt = b_[j + 1].time - b_[j].time;
-        float a0 = db2amp(b_[j].amp), a1 = db2amp(b_[j + 1].amp);
+        // Each breakpoint's level is converted once: the end of one segment is the start of the next.
+        float a0 = j == level_at_ ? level_ : db2amp(b_[j].amp);
+        float a1 = db2amp(b_[j + 1].amp);
+        level_at_ = j + 1;
+        level_ = a1;
         float a = a0;
         float astep = (a1 - a0) / dt;
         if (selected_only_) {
@@ -121,13 +125,15 @@ void render_partials_scalar(const std::vector<std::vector<Breakpoint>>& table, i
 // ---------------------------------------------------------------------------------------------------------------
 // Lanes: kLanes partials advance together, one per lane, for blocks of samples that end where the first of their
 // current segments ends. The recurrence is the reference's, operation for operation, so each lane's phases are
-// the reference's exactly; only the sine (fast_sinf or fast_sinf_fma, within 2 ulp), the rounding of the onset
-// ramp and the order in which lanes add into the buffer differ.
+// the reference's exactly; only the sine (fast_sinf or fast_sinf_fma, within 2 ulp) and the rounding of the onset
+// ramp differ. Each sample, scaled, is rounded to a whole number before it is added, so the sums are exact and
+// do not depend on which partials share a lane, a block or a thread.
 
 namespace {
 
 // Up to thirty-two lanes: four or eight vectors, whose phase recurrences (each a chain through a double-precision
-// wrap) overlap in time. Lanes are used from the first in groups of a vector's width.
+// wrap) overlap in time. Lanes are used from the first in groups of a vector's width; the last few partials of a
+// render run four wide.
 constexpr int kLanes = 32;
 constexpr int kGroup = 8;
 constexpr int kBlock = 128;
@@ -135,81 +141,123 @@ constexpr int kBlock = 128;
 struct LaneBank {
     float x[kLanes] = {};      // phase
     float f[kLanes] = {};      // Hz
-    float a[kLanes] = {};      // linear amplitude
+    float a[kLanes] = {};      // linear amplitude, scaled
     float fstep[kLanes] = {};
     float astep[kLanes] = {};
     // The block's samples, sample-major (index i * lanes + lane).
     float xs[kBlock * kLanes];
 };
 
-// Advances the first W lanes from sample i0 to i1 of the block (i1 <= kBlock) and leaves their samples in rows
-// i0 .. i1-1 of bank.xs. Each sample's phase,
-// onset ramp and sine are computed together, in registers: the sines of one sample overlap the recurrence of the
-// next, and the block is written once.
-template <bool kFma, bool kNear, int W>
-__attribute__((always_inline)) inline void block_body(LaneBank& bank, int i0, int i1, float k) {
+// How a block's lanes may be evaluated more cheaply, decided before it from bounds on their phases.
+struct BlockKind {
+    bool near = false;  // every phase stays within kNearWrapLimit: the single-precision wrap, an unbounded sine
+    bool ramp = true;   // some phase may lie at or below pi, where the onset ramp applies
+};
+
+// Advances lanes L0 .. L0+W-1 from sample i0 to i1 of the block (i1 <= kBlock) and leaves their samples in rows
+// i0 .. i1-1 of bank.xs, whose rows hold `row` lanes. Each sample's phase, onset ramp and sine are computed
+// together, in registers: the sines of one sample overlap the recurrence of the next, and the block is written once.
+template <bool kFma, bool kNear, bool kRamp, int W>
+__attribute__((always_inline)) inline void block_body(LaneBank& bank, int i0, int i1, float k, int L0, int row) {
     float x[W], f[W], a[W], fs[W], as[W];
     for (int l = 0; l < W; ++l) {
-        x[l] = bank.x[l];
-        f[l] = bank.f[l];
-        a[l] = bank.a[l];
-        fs[l] = bank.fstep[l];
-        as[l] = bank.astep[l];
+        x[l] = bank.x[L0 + l];
+        f[l] = bank.f[L0 + l];
+        a[l] = bank.a[L0 + l];
+        fs[l] = bank.fstep[L0 + l];
+        as[l] = bank.astep[L0 + l];
     }
     for (int i = i0; i < i1; ++i) {
-        float* ys = bank.xs + i * W;
+        float* ys = bank.xs + i * row + L0;
         for (int l = 0; l < W; ++l) {
             a[l] += as[l];
             f[l] += fs[l];
             float xl = kNear ? wrap_phase_near(x[l] + f[l] * k) : wrap_phase(x[l] + f[l] * k);
             x[l] = xl;
             // The onset ramp, x / pi at phases up to pi.
-            float amp = xl <= kPiF ? a[l] * (xl * kInvPiF) : a[l];
+            float amp = kRamp && xl <= kPiF ? a[l] * (xl * kInvPiF) : a[l];
             if constexpr (kFma)
-                ys[l] = fast_sinf_fma(xl) * amp;
+                ys[l] = fast_sinf_fma<!kNear>(xl) * amp;
             else
-                ys[l] = fast_sinf(xl) * amp;
+                ys[l] = fast_sinf<!kNear>(xl) * amp;
         }
     }
     for (int l = 0; l < W; ++l) {
-        bank.x[l] = x[l];
-        bank.f[l] = f[l];
-        bank.a[l] = a[l];
+        bank.x[L0 + l] = x[l];
+        bank.f[L0 + l] = f[l];
+        bank.a[L0 + l] = a[l];
     }
 }
 
-// The block for the first `lanes` lanes (a multiple of kGroup up to kLanes), each width its own loop so that the
-// lanes' state stays in registers; `near` when every phase stays below kNearWrapLimit.
-template <bool kFma, bool kNear>
+// The block for the first `lanes` lanes (4, or a multiple of kGroup up to kLanes). With 32 vector registers
+// (kWide) each width is one loop, the lanes' state in registers; with 16 the state of more than sixteen lanes
+// would live on the stack, its recurrence passing through memory, so wider banks run as passes of sixteen.
+template <bool kFma, bool kWide, bool kNear, bool kRamp>
 __attribute__((always_inline)) inline void block_width(LaneBank& bank, int i0, int i1, int lanes, float k) {
-    switch (lanes) {
-    case 8: block_body<kFma, kNear, 8>(bank, i0, i1, k); break;
-    case 16: block_body<kFma, kNear, 16>(bank, i0, i1, k); break;
-    case 24: block_body<kFma, kNear, 24>(bank, i0, i1, k); break;
-    default: block_body<kFma, kNear, kLanes>(bank, i0, i1, k); break;
+    if constexpr (kWide) {
+        switch (lanes) {
+        case 4: block_body<kFma, kNear, kRamp, 4>(bank, i0, i1, k, 0, 4); break;
+        case 8: block_body<kFma, kNear, kRamp, 8>(bank, i0, i1, k, 0, 8); break;
+        case 16: block_body<kFma, kNear, kRamp, 16>(bank, i0, i1, k, 0, 16); break;
+        case 24: block_body<kFma, kNear, kRamp, 24>(bank, i0, i1, k, 0, 24); break;
+        default: block_body<kFma, kNear, kRamp, kLanes>(bank, i0, i1, k, 0, kLanes); break;
+        }
+    } else {
+        for (int L0 = 0; L0 < lanes;) {
+            int left = lanes - L0;
+            if (left >= 16) {
+                block_body<kFma, kNear, kRamp, 16>(bank, i0, i1, k, L0, lanes);
+                L0 += 16;
+            } else if (left >= 8) {
+                block_body<kFma, kNear, kRamp, 8>(bank, i0, i1, k, L0, lanes);
+                L0 += 8;
+            } else {
+                block_body<kFma, kNear, kRamp, 4>(bank, i0, i1, k, L0, lanes);
+                L0 += 4;
+            }
+        }
     }
 }
-template <bool kFma>
-__attribute__((always_inline)) inline void block_any(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) {
-    if (near)
-        block_width<kFma, true>(bank, i0, i1, lanes, k);
-    else
-        block_width<kFma, false>(bank, i0, i1, lanes, k);
+template <bool kFma, bool kWide>
+__attribute__((always_inline)) inline void block_any(LaneBank& bank, int i0, int i1, int lanes, BlockKind kind,
+                                                     float k) {
+    if (kind.near) {
+        if (kind.ramp)
+            block_width<kFma, kWide, true, true>(bank, i0, i1, lanes, k);
+        else
+            block_width<kFma, kWide, true, false>(bank, i0, i1, lanes, k);
+    } else {
+        block_width<kFma, kWide, false, true>(bank, i0, i1, lanes, k);
+    }
 }
 
-// Adds the block's samples of the first `active` lanes into the buffer at each lane's position. Eight lanes and
-// eight samples at a time are turned from sample-major to lane-major in registers, so that each lane's samples
-// are added as one vector; the rest one by one.
+// Adds the block's samples of the first `active` lanes into the accumulator at each lane's position, each rounded
+// to a whole number first (exact there, as every sample is far below 2^51 and every sum below 2^53). Eight lanes
+// and eight samples at a time are turned from sample-major to lane-major in registers, so that each lane's
+// samples are added as vectors; the rest one by one.
 typedef float v8sf __attribute__((vector_size(32)));
+typedef float v4sf __attribute__((vector_size(16)));
+typedef double v4df __attribute__((vector_size(32)));
+
+constexpr double kWhole = 6755399441055744.0;  // 1.5 x 2^52: adding and taking it away rounds to a whole number
+
+__attribute__((always_inline)) inline double whole(double v) { return (v + kWhole) - kWhole; }
 
 __attribute__((always_inline)) inline v8sf load8(const float* p) {
     v8sf v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-__attribute__((always_inline)) inline void add8(float* p, v8sf v) {
-    v8sf d = load8(p) + v;
+__attribute__((always_inline)) inline void add4(double* p, v4sf v) {
+    v4df d;
+    std::memcpy(&d, p, sizeof d);
+    v4df w = __builtin_convertvector(v, v4df);
+    d += (w + kWhole) - kWhole;
     std::memcpy(p, &d, sizeof d);
+}
+__attribute__((always_inline)) inline void add8(double* p, v8sf v) {
+    add4(p, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+    add4(p + 4, __builtin_shufflevector(v, v, 4, 5, 6, 7));
 }
 
 // The interleaving steps of the 8x8 transpose (indices into the 16 lanes of two vectors); the shuffle builtin
@@ -234,12 +282,12 @@ __attribute__((always_inline)) inline v8sf hi8(v8sf a, v8sf b) {
 }
 
 __attribute__((always_inline)) inline void scatter_body(const float* y, int n, int width, int active,
-                                                        const std::int64_t* pos, float* buf) {
+                                                        const std::int64_t* pos, double* acc) {
     for (int l0 = 0; l0 < active; l0 += kGroup) {
-        bool whole = l0 + kGroup <= active;
-        for (int l = l0; whole && l < l0 + kGroup; ++l) whole = pos[l] >= 0;
+        bool whole_group = l0 + kGroup <= active;
+        for (int l = l0; whole_group && l < l0 + kGroup; ++l) whole_group = pos[l] >= 0;
         int i = 0;
-        if (whole) {
+        if (whole_group) {
             for (; i + 8 <= n; i += 8) {
                 v8sf r[8];
                 for (int q = 0; q < 8; ++q) r[q] = load8(y + (i + q) * width + l0);
@@ -251,47 +299,51 @@ __attribute__((always_inline)) inline void scatter_body(const float* y, int n, i
                 v8sf s2 = lo4(t1, t3), s3 = hi4(t1, t3);
                 v8sf s4 = lo4(t4, t6), s5 = hi4(t4, t6);
                 v8sf s6 = lo4(t5, t7), s7 = hi4(t5, t7);
-                add8(buf + pos[l0 + 0] + i, lo8(s0, s4));
-                add8(buf + pos[l0 + 1] + i, lo8(s1, s5));
-                add8(buf + pos[l0 + 2] + i, lo8(s2, s6));
-                add8(buf + pos[l0 + 3] + i, lo8(s3, s7));
-                add8(buf + pos[l0 + 4] + i, hi8(s0, s4));
-                add8(buf + pos[l0 + 5] + i, hi8(s1, s5));
-                add8(buf + pos[l0 + 6] + i, hi8(s2, s6));
-                add8(buf + pos[l0 + 7] + i, hi8(s3, s7));
+                add8(acc + pos[l0 + 0] + i, lo8(s0, s4));
+                add8(acc + pos[l0 + 1] + i, lo8(s1, s5));
+                add8(acc + pos[l0 + 2] + i, lo8(s2, s6));
+                add8(acc + pos[l0 + 3] + i, lo8(s3, s7));
+                add8(acc + pos[l0 + 4] + i, hi8(s0, s4));
+                add8(acc + pos[l0 + 5] + i, hi8(s1, s5));
+                add8(acc + pos[l0 + 6] + i, hi8(s2, s6));
+                add8(acc + pos[l0 + 7] + i, hi8(s3, s7));
             }
         }
         for (int l = l0; l < std::min(l0 + kGroup, active); ++l) {
             int first = pos[l] < 0 ? static_cast<int>(std::min<std::int64_t>(-pos[l], n)) : 0;  // before time 0
-            for (int j = std::max(i, first); j < n; ++j) buf[pos[l] + j] += y[j * width + l];
+            for (int j = std::max(i, first); j < n; ++j) acc[pos[l] + j] += whole(y[j * width + l]);
         }
     }
 }
 
 // Only the sine fuses multiply-adds: the recurrence is written without them and the file is built with
 // -ffp-contract=off, so its phases are the reference's on every processor.
-__attribute__((target("avx2,fma"))) void run_block_fma(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) {
-    block_any<true>(bank, i0, i1, lanes, near, k);
+__attribute__((target("avx2,fma"))) void run_block_fma(LaneBank& bank, int i0, int i1, int lanes, BlockKind kind,
+                                                        float k) {
+    block_any<true, false>(bank, i0, i1, lanes, kind, k);
 }
-void run_block_plain(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) { block_any<false>(bank, i0, i1, lanes, near, k); }
+void run_block_plain(LaneBank& bank, int i0, int i1, int lanes, BlockKind kind, float k) {
+    block_any<false, false>(bank, i0, i1, lanes, kind, k);
+}
 #if defined(__clang__)
 #define LT_AVX512 "avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"
 #else
 #define LT_AVX512 "avx512f,avx512vl,avx512dq,avx512bw,avx2,fma,prefer-vector-width=512"
 #endif
-__attribute__((target(LT_AVX512))) void run_block_avx512(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) {
-    block_any<true>(bank, i0, i1, lanes, near, k);
+__attribute__((target(LT_AVX512))) void run_block_avx512(LaneBank& bank, int i0, int i1, int lanes, BlockKind kind,
+                                                          float k) {
+    block_any<true, true>(bank, i0, i1, lanes, kind, k);
 }
 __attribute__((target("avx2,fma"))) void scatter_avx2(const float* y, int n, int width, int active,
-                                                      const std::int64_t* pos, float* buf) {
-    scatter_body(y, n, width, active, pos, buf);
+                                                      const std::int64_t* pos, double* acc) {
+    scatter_body(y, n, width, active, pos, acc);
 }
 __attribute__((target(LT_AVX512))) void scatter_avx512(const float* y, int n, int width, int active,
-                                                      const std::int64_t* pos, float* buf) {
-    scatter_body(y, n, width, active, pos, buf);
+                                                      const std::int64_t* pos, double* acc) {
+    scatter_body(y, n, width, active, pos, acc);
 }
-void scatter_plain(const float* y, int n, int width, int active, const std::int64_t* pos, float* buf) {
-    scatter_body(y, n, width, active, pos, buf);
+void scatter_plain(const float* y, int n, int width, int active, const std::int64_t* pos, double* acc) {
+    scatter_body(y, n, width, active, pos, acc);
 }
 
 bool has_avx2_fma() {
@@ -311,34 +363,42 @@ bool has_avx512() {
     return has;
 }
 
-void run_block(LaneBank& bank, int i0, int i1, int lanes, bool near, float k) {
+void run_block(LaneBank& bank, int i0, int i1, int lanes, BlockKind kind, float k) {
     if (has_avx512())
-        run_block_avx512(bank, i0, i1, lanes, near, k);
+        run_block_avx512(bank, i0, i1, lanes, kind, k);
     else if (has_avx2_fma())
-        run_block_fma(bank, i0, i1, lanes, near, k);
+        run_block_fma(bank, i0, i1, lanes, kind, k);
     else
-        run_block_plain(bank, i0, i1, lanes, near, k);
+        run_block_plain(bank, i0, i1, lanes, kind, k);
 }
-void scatter(const float* y, int n, int width, int active, const std::int64_t* pos, float* buf) {
+void scatter(const float* y, int n, int width, int active, const std::int64_t* pos, double* acc) {
     if (has_avx512())
-        scatter_avx512(y, n, width, active, pos, buf);
+        scatter_avx512(y, n, width, active, pos, acc);
     else if (has_avx2_fma())
-        scatter_avx2(y, n, width, active, pos, buf);
+        scatter_avx2(y, n, width, active, pos, acc);
     else
-        scatter_plain(y, n, width, active, pos, buf);
+        scatter_plain(y, n, width, active, pos, acc);
 }
 
-// Whether every phase of the first `width` lanes stays below kNearWrapLimit for the next m samples: each sample
-// adds at most the largest |f| k of the stretch, bounded with room for rounding (false for NaN).
-bool phases_stay_near(const LaneBank& bank, int width, std::int64_t m, float k) {
+// What the next m samples of the first `active` lanes (of `width`) may reach. Each sample moves a frequency by its
+// step and a phase by at most the largest |f| k of the stretch, bounded with room for rounding; NaN gives the
+// general kind. Near: every phase stays within kNearWrapLimit. No ramp: every phase starts above pi and, its
+// frequency staying above zero, only grows (or wraps, to above 2 pi).
+BlockKind block_kind(const LaneBank& bank, int width, int active, std::int64_t m, float k) {
+    BlockKind kind;
     float top = 0;
+    bool above_pi = true;
+    const float steps = static_cast<float>(m + 1);
     for (int l = 0; l < width; ++l) {
-        float steps = static_cast<float>(m) * std::fabs(bank.fstep[l]);
-        float fmax = std::fabs(bank.f[l]) + steps + std::fabs(bank.fstep[l]);
-        float x = bank.x[l] + static_cast<float>(m) * fmax * k;
-        top = x > top || !(x == x) ? x : top;
+        float fs = std::fabs(bank.fstep[l]), f = bank.f[l];
+        float fmax = std::fabs(f) + steps * fs;
+        float reach = std::fabs(bank.x[l]) + steps * fmax * k;
+        top = reach > top || !(reach == reach) ? reach : top;
+        if (l < active) above_pi = above_pi && bank.x[l] > kPiF && f - steps * (fs + std::fabs(f) * 1.2e-7f) > 0;
     }
-    return top < 0.5f * kNearWrapLimit;
+    kind.near = top < 0.5f * kNearWrapLimit;
+    kind.ramp = !(kind.near && above_pi);
+    return kind;
 }
 
 struct Lane {
@@ -349,11 +409,31 @@ struct Lane {
     OscSegment seg;
 };
 
+// The lanes in use: 4 for the last few partials, otherwise a whole number of groups.
+int lane_width(int active) { return active <= 4 ? 4 : (active + kGroup - 1) / kGroup * kGroup; }
+
 }  // namespace
 
+double accumulation_scale(const std::vector<std::vector<Breakpoint>>& table, int count) {
+    // The loudest each partial can be, summed: no sample sum can exceed it (twice it leaves room for the drift of
+    // a level ramped sample by sample), so a scale that puts it at 2^48 keeps every sum exact.
+    double loudest = 0;
+    for (int p = 0; p < count; ++p) {
+        const auto& bps = table[static_cast<std::size_t>(p)];
+        if (bps.empty()) continue;
+        float top = -140;  // levels rise with their decibels, so the highest one gives the loudest level
+        for (const Breakpoint& b : bps) top = std::max(top, b.amp);
+        loudest += db2amp(top);
+    }
+    if (!(loudest > 0) || !std::isfinite(loudest)) return 1;
+    int e = std::clamp(48 - std::ilogb(2 * loudest) - 1, -100, 100);
+    return std::ldexp(1.0, e);
+}
+
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::span<const int> which,
-                     bool selected_only, double rate, float* buf, std::int64_t limit) {
+                     bool selected_only, double rate, double scale, double* acc, std::int64_t limit) {
     const float k = phase_step(rate);
+    const auto gain = static_cast<float>(scale);
     ProgressCounter progress;  // oscillator-samples, for the render's progress line
     LaneBank bank;
     Lane lanes[kLanes];
@@ -362,9 +442,9 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
 
     auto load_segment = [&](int l, const OscSegment& seg) {
         if (seg.start_run) bank.x[l] = seg.phase;
-        bank.a[l] = seg.a;
+        bank.a[l] = seg.a * gain;
         bank.f[l] = seg.f;
-        bank.astep[l] = seg.astep;
+        bank.astep[l] = seg.astep * gain;
         bank.fstep[l] = seg.fstep;
         lanes[l].rem = seg.e - seg.s;
     };
@@ -404,13 +484,13 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
     while (active > 0) {
         // A block runs until some lane's partial ends or jumps (a new run, a gap); within it, a lane whose segment
         // ends goes straight on with the next one, which starts where it ended.
-        const int width = (active + kGroup - 1) / kGroup * kGroup;
+        const int width = lane_width(active);
         int done = 0;
         bool jump = false;
         while (done < kBlock && !jump) {
             std::int64_t m = kBlock - done;
             for (int l = 0; l < active; ++l) m = std::min(m, lanes[l].rem);
-            run_block(bank, done, done + static_cast<int>(m), width, phases_stay_near(bank, width, m, k), k);
+            run_block(bank, done, done + static_cast<int>(m), width, block_kind(bank, width, active, m, k), k);
             done += static_cast<int>(m);
             for (int l = 0; l < active; ++l) {
                 Lane& ln = lanes[l];
@@ -429,7 +509,7 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
         progress.add(static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(active));
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
-        scatter(bank.xs, done, width, active, pos, buf);
+        scatter(bank.xs, done, width, active, pos, acc);
         bool finished[kLanes] = {};
         for (int l = 0; l < active; ++l) {
             Lane& ln = lanes[l];
@@ -442,8 +522,8 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
 }
 
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
-                     bool selected_only, double rate, float* buf, std::int64_t limit) {
+                     bool selected_only, double rate, double scale, double* acc, std::int64_t limit) {
     std::vector<int> which;
     for (int p = first; p < count; p += stride) which.push_back(p);
-    render_partials(table, which, selected_only, rate, buf, limit);
+    render_partials(table, which, selected_only, rate, scale, acc, limit);
 }

@@ -63,18 +63,26 @@ private:
     bool fade_in_ = false;  // selected only: the next segment fades in from silence
     bool restart_ = false;  // the next segment starts the phase afresh
     float phase_ = 0;
+    int level_at_ = -1;  // the breakpoint whose linear level `level_` holds
+    float level_ = 0;
     double R_ = 0;
     float Rf_ = 0;
     std::int64_t end_ = 0;  // no sample at or after this index
 };
 
-// Adds the partials `which` of `table` (in that order) into buf[0 .. limit), evaluating several partials at once
-// and their sines with fast_sinf. A partial of fewer than two breakpoints adds nothing.
+// The power of two by which the renderers scale every sample before rounding it to a whole number: as large as
+// keeps the largest sum the partials 0 .. count-1 can reach far below 2^53, where sums of whole numbers in double
+// precision are exact.
+double accumulation_scale(const std::vector<std::vector<Breakpoint>>& table, int count);
+// Adds the partials `which` of `table` into acc[0 .. limit), each sample times `scale` rounded to a whole number,
+// evaluating several partials at once and their sines with fast_sinf. The sums are exact, so the result does not
+// depend on the order or grouping of the partials. A partial of fewer than two breakpoints adds nothing.
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::span<const int> which,
-                     bool selected_only, double rate, float* buf, std::int64_t limit);
+                     bool selected_only, double rate, double scale, double* acc, std::int64_t limit);
 // The same for partials first, first + stride, ... below `count`.
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
-                     bool selected_only, double rate, float* buf, std::int64_t limit);
-// The same, one partial and one sample at a time with sinf: the reference the fast path is measured against.
+                     bool selected_only, double rate, double scale, double* acc, std::int64_t limit);
+// One partial and one sample at a time with sinf, added in single precision into buf: the reference the fast
+// path is measured against.
 void render_partials_scalar(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
                             bool selected_only, double rate, float* buf, std::int64_t limit);

@@ -1,5 +1,6 @@
-// The threaded renderers: partials dealt out by their cost to one worker per processor, each into its own buffer,
-// then mixed in thread order, normalised to a peak of 0.7 and played or written.
+// The threaded renderers: partials dealt out by their cost to one worker per processor, each into its own buffer
+// of exact sums, then mixed, normalised to a peak of 0.7 and played or written. As every sum is exact, the samples
+// are the same for any number of workers.
 #include "audio/render.h"
 
 #include <algorithm>
@@ -30,7 +31,8 @@ namespace {
 // What the workers of the render in progress share: read-only apart from each share's own buffer and note.
 struct RenderJob {
     std::int64_t limit = 0;               // samples per buffer; no sample at or after it is written
-    std::vector<std::unique_ptr<float[]>> fBuffW;  // one buffer of `limit` floats per share, zeroed by its renderer
+    double scale = 1;                     // of every sample before it is rounded to a whole number and added
+    std::vector<std::unique_ptr<double[]>> fBuffW;  // one buffer of `limit` sums per share, zeroed by its renderer
     std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
     std::vector<std::vector<int>> shares;  // the partials of each share, dealt by cost
 };
@@ -38,10 +40,10 @@ RenderJob job;
 
 void thread_body(const ThreadArg& arg, bool selected_only) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
-    float* own = job.fBuffW[static_cast<std::size_t>(arg.t)].get();
+    double* own = job.fBuffW[static_cast<std::size_t>(arg.t)].get();
     // Each share's renderer clears its buffer, so the pages are first touched in parallel.
-    std::fill(own, own + job.limit, 0.0f);
-    render_partials(parray, job.shares[static_cast<std::size_t>(arg.t)], selected_only, R, own, job.limit);
+    std::fill(own, own + job.limit, 0.0);
+    render_partials(parray, job.shares[static_cast<std::size_t>(arg.t)], selected_only, R, job.scale, own, job.limit);
 }
 
 // How the workers of one render divide it: the T shares of partials, then the mix and the normalisation by
@@ -74,21 +76,25 @@ void claim_all(std::atomic<int>& next, int count, Piece piece) {
     for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) piece(i);
 }
 
-// Mixes range r: each sample is the sum of the shares' buffers added in share order from zero, exactly as a
-// mix of one whole buffer after another would add them. Short blocks keep the mixed samples in the cache
-// while the buffers are added in.
+// Mixes range r: each sample is the exact sum of the shares' buffers, unscaled and rounded to single precision
+// once. Short blocks keep the sums in the cache while the buffers are added in.
 void mix_range(RenderCrew& crew, int r) {
     constexpr std::int64_t kBlock = 2048;
+    const double unscale = 1 / job.scale;
+    double sums[kBlock];
     float peak = 0;
     for (std::int64_t lo = crew.range_start(r), end = crew.range_start(r + 1); lo < end; lo += kBlock) {
-        std::int64_t hi = std::min(end, lo + kBlock);
-        float* m = crew.mix;
-        std::fill(m + lo, m + hi, 0.0f);
+        const std::int64_t n = std::min(end - lo, kBlock);
+        std::fill(sums, sums + n, 0.0);
         for (const auto& b : job.fBuffW) {
-            const float* s = b.get();
-            for (std::int64_t k = lo; k < hi; ++k) m[k] += s[k];
+            const double* s = b.get() + lo;
+            for (std::int64_t k = 0; k < n; ++k) sums[k] += s[k];
         }
-        for (std::int64_t k = lo; k < hi; ++k) peak = std::max(peak, std::fabs(m[k]));
+        float* m = crew.mix + lo;
+        for (std::int64_t k = 0; k < n; ++k) {
+            m[k] = static_cast<float>(sums[k] * unscale);
+            peak = std::max(peak, std::fabs(m[k]));
+        }
     }
     crew.peaks[static_cast<std::size_t>(r)] = peak;
 }
@@ -144,8 +150,9 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     int T = render_thread_count > 0 ? render_thread_count : getCPUnum();
     double samples = exact >= 1 ? std::trunc(static_cast<double>(exact)) : 0;
     // The workers' buffers may share out what memory there is; without room for one the render is refused.
-    while (T > 1 && !can_hold_floats((samples + 1) * (T + 1))) T = std::max(1, T / 2);
-    if (!(exact == exact) || !can_hold_floats((samples + 1) * 2)) {
+    // A share's sums take two floats' room each.
+    while (T > 1 && !can_hold_floats((samples + 1) * (2 * T + 1))) T = std::max(1, T / 2);
+    if (!(exact == exact) || !can_hold_floats((samples + 1) * 3)) {
         con.printf("Cannot render %.3f s at %.0f Hz: not enough memory for %.0f samples; nothing rendered\n",
                    sndlen, R, samples);
         return;
@@ -159,7 +166,8 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         job.limit = N;
         job.fBuffW.clear();
         job.fBuffW.resize(static_cast<std::size_t>(T));
-        for (auto& b : job.fBuffW) b = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(N));
+        for (auto& b : job.fBuffW) b = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(N));
+        job.scale = accumulation_scale(parray, partials);
         job.notes.assign(static_cast<std::size_t>(T), {});
         job.shares = deal_by_cost(parray, partials, T, selected_only, R, N);
     } catch (const std::bad_alloc&) {

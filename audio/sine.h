@@ -8,7 +8,10 @@
 // finite arguments give finite values of falling accuracy, NaN gives NaN. The argument is reduced by the nearest
 // multiple n of pi/2 in four parts (the first three short enough that n times them is exact), so that the
 // reduced value r lies in [-pi/4, pi/4]; sin(r) or cos(r), each an even or odd polynomial fitted for relative
-// error there, is chosen by n's lowest bit and negated by its second.
+// error there, is chosen by n's lowest bit and negated by its second. kBounded = false leaves out the bound on the
+// reduced value, which changes nothing for |x| below 4e5 (there |r| stays within pi/4 and a little): callers that
+// know their arguments lie there save its work.
+template <bool kBounded = true>
 inline float fast_sinf(float x) {
     constexpr float kTwoOverPi = 0.636619772367581343f;
     constexpr float kRound = 12582912.0f;  // 1.5 x 2^23: adding it leaves round(v) in the low mantissa bits
@@ -30,7 +33,7 @@ inline float fast_sinf(float x) {
     r = r - n * kHalfPi3;
     r = r - n * kHalfPi4;
     // Beyond the range the reduction is meaningless; bounding it keeps the result finite (NaN passes through).
-    r = r > 0.8f ? 0.8f : (r < -0.8f ? -0.8f : r);
+    if constexpr (kBounded) r = r > 0.8f ? 0.8f : (r < -0.8f ? -0.8f : r);
     float u = r * r;
     float sin_r = r + r * (u * ((s7 * u + s5) * u + s3));
     float cos_r = (1.0f - 0.5f * u) + (u * u) * ((c8 * u + c6) * u + c4);
@@ -41,6 +44,7 @@ inline float fast_sinf(float x) {
 // The same where the processor fuses multiply-adds: products enter the reduction exactly, so three full-precision
 // parts of pi/2 suffice, and the polynomials take half the operations. Call it only from code built for FMA
 // (without it __builtin_fmaf is a slow library call).
+template <bool kBounded = true>
 __attribute__((always_inline)) inline float fast_sinf_fma(float x) {
     constexpr float kTwoOverPi = 0.636619772367581343f;
     constexpr float kRound = 12582912.0f;
@@ -59,7 +63,7 @@ __attribute__((always_inline)) inline float fast_sinf_fma(float x) {
     float r = __builtin_fmaf(-n, kHalfPiA, x);
     r = __builtin_fmaf(-n, kHalfPiB, r);
     r = __builtin_fmaf(-n, kHalfPiC, r);
-    r = r > 0.8f ? 0.8f : (r < -0.8f ? -0.8f : r);
+    if constexpr (kBounded) r = r > 0.8f ? 0.8f : (r < -0.8f ? -0.8f : r);
     float u = r * r;
     float sin_r = __builtin_fmaf(r, u * __builtin_fmaf(__builtin_fmaf(s7, u, s5), u, s3), r);
     float cos_r = __builtin_fmaf(u * u, __builtin_fmaf(__builtin_fmaf(c8, u, c6), u, c4), __builtin_fmaf(-0.5f, u, 1.0f));

@@ -70,13 +70,18 @@ void one_core(benchmark::State& state, bool fast) {
     build_table();
     std::int64_t N = buffer_length();
     std::vector<float> buf(static_cast<std::size_t>(N));
+    std::vector<double> sums(static_cast<std::size_t>(N));
+    const double scale = accumulation_scale(parray, partials);
     for (auto _ : state) {
-        std::fill(buf.begin(), buf.end(), 0.0f);
-        if (fast)
-            render_partials(parray, partials, 0, 10, false, R, buf.data(), N);
-        else
+        if (fast) {
+            std::fill(sums.begin(), sums.end(), 0.0);
+            render_partials(parray, partials, 0, 10, false, R, scale, sums.data(), N);
+        } else {
+            std::fill(buf.begin(), buf.end(), 0.0f);
             render_partials_scalar(parray, partials, 0, 10, false, R, buf.data(), N);
+        }
         benchmark::DoNotOptimize(buf.data());
+        benchmark::DoNotOptimize(sums.data());
     }
     count_samples(state, N * (kPartials / 10));
 }
@@ -104,7 +109,8 @@ void BM_OscillatorCopies_Threads(benchmark::State& state) {
     build_table();
     const int T = static_cast<int>(state.range(0));
     const std::int64_t N = buffer_length();
-    std::vector<std::vector<float>> bufs(static_cast<std::size_t>(T), std::vector<float>(static_cast<std::size_t>(N)));
+    std::vector<std::vector<double>> bufs(static_cast<std::size_t>(T), std::vector<double>(static_cast<std::size_t>(N)));
+    const double scale = accumulation_scale(parray, partials);
     for (auto _ : state) {
         std::latch start(T);
         std::vector<std::thread> copies;
@@ -112,8 +118,8 @@ void BM_OscillatorCopies_Threads(benchmark::State& state) {
             copies.emplace_back([&, t] {
                 auto& buf = bufs[static_cast<std::size_t>(t)];
                 start.arrive_and_wait();
-                std::fill(buf.begin(), buf.end(), 0.0f);
-                render_partials(parray, partials, 0, 10, false, R, buf.data(), N);
+                std::fill(buf.begin(), buf.end(), 0.0);
+                render_partials(parray, partials, 0, 10, false, R, scale, buf.data(), N);
             });
         for (auto& c : copies) c.join();
         benchmark::DoNotOptimize(bufs.data());

@@ -45,6 +45,16 @@ std::vector<Breakpoint> glide(int n, float t0, float dt, float f0, float f1, flo
     return v;
 }
 
+// The render threads' oscillator on partials 0 .. partials-1 alone, its exact sums unscaled to single precision.
+std::vector<float> fast_render(bool selected_only, std::int64_t N) {
+    std::vector<double> acc(static_cast<std::size_t>(N));
+    const double scale = accumulation_scale(parray, partials);
+    render_partials(parray, partials, 0, 1, selected_only, R, scale, acc.data(), N);
+    std::vector<float> v(acc.size());
+    for (std::size_t k = 0; k < v.size(); ++k) v[k] = static_cast<float>(acc[k] / scale);
+    return v;
+}
+
 std::vector<float> rendered() {
     const float* d = fBuffer();
     return d ? std::vector<float>(d, d + fbuffersize()) : std::vector<float>{};
@@ -177,8 +187,7 @@ TEST_F(Render, FastPathMatchesTheReference) {
         if (sel)
             for (auto& p : parray)
                 for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = (j % 5 == 1 || j % 5 == 2 || j % 5 == 4) ? 1 : 0;
-        std::vector<float> fast(static_cast<std::size_t>(N)), ref(static_cast<std::size_t>(N));
-        render_partials(parray, partials, 0, 1, sel == 1, R, fast.data(), N);
+        std::vector<float> fast = fast_render(sel == 1, N), ref(static_cast<std::size_t>(N));
         render_partials_scalar(parray, partials, 0, 1, sel == 1, R, ref.data(), N);
         float peak = peak_of(ref);
         ASSERT_GT(peak, 0.1f);
@@ -187,57 +196,52 @@ TEST_F(Render, FastPathMatchesTheReference) {
     }
 }
 
-TEST_F(Render, SameSoundForAnyThreadCount) {
-    varied_table();
-    std::vector<float> one;
-    for (int threads : {1, 2, 7, 64}) {  // 64 is more threads than partials: the surplus return at once
-        render_thread_count = threads;
-        synsumWT(kRenderKeep, nullptr);
-        auto v = rendered();
-        ASSERT_EQ(v.size(), static_cast<std::size_t>(std::trunc(44100.0f * sndlen)));
-        if (one.empty()) one = v;
-        EXPECT_LT(max_difference(v, one), 1e-6f) << threads << " threads";
-        EXPECT_FLOAT_EQ(peak_of(v), 0.7f);
-    }
-    render_thread_count = 0;
-}
-
-// The mix and the normalisation, however the workers divide them by samples, give exactly the samples of
-// adding each share's buffer in share order into zeroed samples, one whole buffer after another, then scaling
-// to a peak of 0.7: compared bit for bit, for both renderers, with ranges of several blocks and a length that
-// is not a whole number of cache lines.
-TEST_F(Render, MixIsTheSerialSumOfTheSharesBitForBit) {
+// Every sum is exact, so a render gives the same samples, bit for bit, for any number of threads and any dealing
+// of the partials: here against one thread, and against each partial rendered alone, the sums added in reverse
+// order, unscaled and normalised to a peak of 0.7. Both renderers, with a length that is not a whole number of
+// cache lines, and more threads than partials.
+TEST_F(Render, SameSamplesBitForBitForAnyThreadCount) {
     varied_table();
     sndlen = 0.37f;
     const auto N = static_cast<std::int64_t>(std::trunc(44100.0f * sndlen));
     ASSERT_NE(N % 16, 0);
+    auto bits_differ_at = [](const std::vector<float>& a, const std::vector<float>& b) {
+        auto d = std::mismatch(a.begin(), a.end(), b.begin(), b.end(), [](float x, float y) {
+            return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+        });
+        return d.first - a.begin();
+    };
     for (bool sel_only : {false, true}) {
         if (sel_only)
             for (auto& p : parray)
                 for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = j % 4 != 3 ? 1 : 0;
-        for (int threads : {1, 2, 7, 64}) {
-            std::vector<float> mix(static_cast<std::size_t>(N), 0.0f), share(static_cast<std::size_t>(N));
-            auto shares = deal_by_cost(parray, partials, threads, sel_only, R, N);
-            for (int t = 0; t < threads; ++t) {
-                std::fill(share.begin(), share.end(), 0.0f);
-                render_partials(parray, shares[static_cast<std::size_t>(t)], sel_only, R, share.data(), N);
-                for (std::size_t k = 0; k < mix.size(); ++k) mix[k] += share[k];
-            }
-            float peak = peak_of(mix);
-            ASSERT_GT(peak, 0.1f);
-            const float factor = static_cast<float>(0.7 / static_cast<double>(peak));
-            for (float& m : mix) m *= factor;
+        const double scale = accumulation_scale(parray, partials);
+        std::vector<double> sums(static_cast<std::size_t>(N), 0.0), alone(sums.size());
+        for (int p = partials - 1; p >= 0; --p) {
+            std::fill(alone.begin(), alone.end(), 0.0);
+            const int which[] = {p};
+            render_partials(parray, which, sel_only, R, scale, alone.data(), N);
+            for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += alone[k];
+        }
+        std::vector<float> mix(sums.size());
+        for (std::size_t k = 0; k < mix.size(); ++k) mix[k] = static_cast<float>(sums[k] / scale);
+        float peak = peak_of(mix);
+        ASSERT_GT(peak, 0.1f);
+        const float factor = static_cast<float>(0.7 / static_cast<double>(peak));
+        for (float& m : mix) m *= factor;
 
+        std::vector<float> one;
+        for (int threads : {1, 2, 3, 7, 64}) {
             zgen.floatmax = -1;
             render_thread_count = threads;
             sel_only ? synssumWT(kRenderKeep, nullptr) : synsumWT(kRenderKeep, nullptr);
             auto v = rendered();
             ASSERT_EQ(v.size(), mix.size());
-            auto differs = std::mismatch(v.begin(), v.end(), mix.begin(), [](float a, float b) {
-                return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-            });
-            EXPECT_EQ(differs.first - v.begin(), N) << threads << " threads, selected only: " << sel_only;
+            if (one.empty()) one = v;
+            EXPECT_EQ(bits_differ_at(v, one), N) << threads << " threads, selected only: " << sel_only;
+            EXPECT_EQ(bits_differ_at(v, mix), N) << threads << " threads, selected only: " << sel_only;
             EXPECT_EQ(zgen.floatmax, sel_only ? -1.0f : factor) << threads << " threads";
+            EXPECT_FLOAT_EQ(peak_of(v), 0.7f);
         }
     }
     render_thread_count = 0;
@@ -300,10 +304,9 @@ TEST_F(Render, OnsetRampOnlyFromPhasesBelowPi) {
         bool ramp;
     } cases[] = {{0.0f, true}, {4.0f, false}};
     for (const auto& c : cases) {
-        std::vector<float> buf(4410);
         reset_table();
         load({glide(2, 0, 0.1f, 441, 441, -6, -6, c.phase)});
-        render_partials(parray, partials, 0, 1, false, R, buf.data(), 4410);
+        std::vector<float> buf = fast_render(false, 4410);
         // The first sample sounds one step in: phase + f k, at the first breakpoint's level.
         float x = c.phase + 441.0f * k;
         float y = std::sin(x) * a;
