@@ -414,20 +414,26 @@ int lane_width(int active) { return active <= 4 ? 4 : (active + kGroup - 1) / kG
 
 }  // namespace
 
-double accumulation_scale(const std::vector<std::vector<Breakpoint>>& table, int count) {
-    // The loudest each partial can be, summed: no sample sum can exceed it (twice it leaves room for the drift of
-    // a level ramped sample by sample), so a scale that puts it at 2^48 keeps every sum exact.
-    double loudest = 0;
-    for (int p = 0; p < count; ++p) {
-        const auto& bps = table[static_cast<std::size_t>(p)];
-        if (bps.empty()) continue;
-        float top = -140;  // levels rise with their decibels, so the highest one gives the loudest level
-        for (const Breakpoint& b : bps) top = std::max(top, b.amp);
-        loudest += db2amp(top);
-    }
+float top_level(const std::vector<Breakpoint>& bps) {
+    float top = -140;  // db2amp's floor
+    for (const Breakpoint& b : bps) top = std::max(top, b.amp);
+    return top;
+}
+
+double accumulation_scale(int count, float top_db) {
+    // No partial is louder than the highest level (levels rise with their decibels), so no sum of `count` of them
+    // exceeds count times it; twice that leaves room for the drift of a level ramped sample by sample, and a
+    // scale that puts it below 2^48 keeps every sample below 2^51 and every sum below 2^53.
+    const double loudest = static_cast<double>(std::max(count, 1)) * db2amp(top_db);
     if (!(loudest > 0) || !std::isfinite(loudest)) return 1;
-    int e = std::clamp(48 - std::ilogb(2 * loudest) - 1, -100, 100);
+    int e = std::clamp(47 - std::ilogb(2 * loudest), -100, 100);
     return std::ldexp(1.0, e);
+}
+
+double accumulation_scale(const std::vector<std::vector<Breakpoint>>& table, int count) {
+    float top = -140;
+    for (int p = 0; p < count; ++p) top = std::max(top, top_level(table[static_cast<std::size_t>(p)]));
+    return accumulation_scale(count, top);
 }
 
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::span<const int> which,

@@ -70,9 +70,12 @@ private:
     std::int64_t end_ = 0;  // no sample at or after this index
 };
 
+// The highest level (dB) among the breakpoints, at least db2amp's floor of -140.
+float top_level(const std::vector<Breakpoint>& bps);
 // The power of two by which the renderers scale every sample before rounding it to a whole number: as large as
-// keeps the largest sum the partials 0 .. count-1 can reach far below 2^53, where sums of whole numbers in double
-// precision are exact.
+// keeps the largest sum `count` partials of at most `top_db` can reach far below 2^53, where sums of whole numbers
+// in double precision are exact. The second form takes the count and the level from partials 0 .. count-1.
+double accumulation_scale(int count, float top_db);
 double accumulation_scale(const std::vector<std::vector<Breakpoint>>& table, int count);
 // Adds the partials `which` of `table` into acc[0 .. limit), each sample times `scale` rounded to a whole number,
 // evaluating several partials at once and their sines with fast_sinf. The sums are exact, so the result does not

@@ -18,6 +18,7 @@
 #include "audio/oscillator.h"
 #include "audio/render_buffer.h"
 #include "audio/render_deal.h"
+#include "audio/share_sums.h"
 #include "core/console.h"
 #include "core/progress.h"
 #include "core/settings.h"
@@ -32,7 +33,7 @@ namespace {
 struct RenderJob {
     std::int64_t limit = 0;               // samples per buffer; no sample at or after it is written
     double scale = 1;                     // of every sample before it is rounded to a whole number and added
-    std::vector<std::unique_ptr<double[]>> fBuffW;  // one buffer of `limit` sums per share, zeroed by its renderer
+    ShareSums fBuffW;                     // `limit` sums per share, all zero to begin with
     std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
     std::vector<std::vector<int>> shares;  // the partials of each share, dealt by cost
 };
@@ -40,26 +41,35 @@ RenderJob job;
 
 void thread_body(const ThreadArg& arg, bool selected_only) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
-    double* own = job.fBuffW[static_cast<std::size_t>(arg.t)].get();
-    // Each share's renderer clears its buffer, so the pages are first touched in parallel.
-    std::fill(own, own + job.limit, 0.0);
-    render_partials(parray, job.shares[static_cast<std::size_t>(arg.t)], selected_only, R, job.scale, own, job.limit);
+    render_partials(parray, job.shares[static_cast<std::size_t>(arg.t)], selected_only, R, job.scale,
+                    job.fBuffW.share(arg.t), job.limit);
 }
 
-// How the workers of one render divide it: the T shares of partials, then the mix and the normalisation by
-// ranges of samples. Every piece is claimed by exactly one worker; a phase starts when all have finished the
-// one before.
+// How the workers of one render divide it: the highest level among groups of partials (which sets the scale of
+// the sums), the T shares of partials, then the mix and the normalisation by ranges of samples. Every piece is
+// claimed by exactly one worker; a phase starts when all have finished the one before.
+struct RenderCrew;
+struct PhaseEnd {
+    RenderCrew* crew;
+    void operator()() noexcept;
+};
+constexpr int kLevelGroup = 256;  // partials whose highest level one piece finds
+
 struct RenderCrew {
     RenderCrew(int workers, int shares, std::int64_t n, float* out, bool selected)
         : T(shares), N(n), mix(out), selected_only(selected), peaks(static_cast<std::size_t>(shares), 0.0f),
-          phase_end(workers) {}
+          level_groups((partials + kLevelGroup - 1) / kLevelGroup),
+          tops(static_cast<std::size_t>(level_groups), -140.0f), phase_end(workers, PhaseEnd{this}) {}
     const int T;               // shares, and ranges of samples
     const std::int64_t N;      // samples
     float* const mix;          // the render buffer, N samples written by the mix
     const bool selected_only;
     std::vector<float> peaks;  // the largest magnitude in each range, written by its mixer
-    std::atomic<int> next_share{0}, next_mix{0}, next_scale{0};  // the next piece of each phase to claim
-    std::barrier<> phase_end;  // every worker, the caller included
+    const int level_groups;
+    std::vector<float> tops;   // the highest level in each group of partials
+    int phases_done = 0;       // written only by the barrier's completion
+    std::atomic<int> next_level{0}, next_share{0}, next_mix{0}, next_scale{0};  // the next piece of each phase
+    std::barrier<PhaseEnd> phase_end;  // every worker, the caller included
 
     // Samples [range_start(r), range_start(r + 1)) form range r; the inner borders fall on 64-byte lines so
     // that no two mixers write into one cache line.
@@ -86,8 +96,8 @@ void mix_range(RenderCrew& crew, int r) {
     for (std::int64_t lo = crew.range_start(r), end = crew.range_start(r + 1); lo < end; lo += kBlock) {
         const std::int64_t n = std::min(end - lo, kBlock);
         std::fill(sums, sums + n, 0.0);
-        for (const auto& b : job.fBuffW) {
-            const double* s = b.get() + lo;
+        for (int t = 0; t < job.fBuffW.shares(); ++t) {
+            const double* s = job.fBuffW.share(t) + lo;
             for (std::int64_t k = 0; k < n; ++k) sums[k] += s[k];
         }
         float* m = crew.mix + lo;
@@ -97,6 +107,15 @@ void mix_range(RenderCrew& crew, int r) {
         }
     }
     crew.peaks[static_cast<std::size_t>(r)] = peak;
+}
+
+// Run once as the last worker reaches the end of a phase, before any goes on: after the levels, the scale.
+void PhaseEnd::operator()() noexcept {
+    if (crew->phases_done++ == 0) {
+        float top = -140;
+        for (float t : crew->tops) top = std::max(top, t);
+        job.scale = accumulation_scale(partials, top);
+    }
 }
 
 // The normalisation factor: a peak of 0.7, or 0 for silence.
@@ -109,6 +128,13 @@ float factor_of(const RenderCrew& crew) {
 // One worker's part in a render: shares, then (once all are rendered) ranges of the mix, then (once the peak is
 // known) ranges of the normalisation, each range's buffer space given back as soon as it is no longer read.
 void crew_work(RenderCrew& crew) {
+    claim_all(crew.next_level, crew.level_groups, [&](int g) {
+        float top = -140;
+        for (int p = g * kLevelGroup, end = std::min(partials, p + kLevelGroup); p < end; ++p)
+            top = std::max(top, top_level(parray[static_cast<std::size_t>(p)]));
+        crew.tops[static_cast<std::size_t>(g)] = top;
+    });
+    crew.phase_end.arrive_and_wait();
     claim_all(crew.next_share, crew.T, [&](int t) {
         ThreadArg arg{t, crew.T};
         (crew.selected_only ? synsWT : synWT)(&arg);
@@ -120,7 +146,7 @@ void crew_work(RenderCrew& crew) {
     const float factor = factor_of(crew);
     claim_all(crew.next_scale, crew.T, [&](int r) {
         for (std::int64_t k = crew.range_start(r), end = crew.range_start(r + 1); k < end; ++k) crew.mix[k] *= factor;
-        job.fBuffW[static_cast<std::size_t>(r)].reset();
+        job.fBuffW.release(r);
     });
 }
 
@@ -164,10 +190,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     try {
         out.assign(static_cast<std::size_t>(N) + 1, 0.0f);
         job.limit = N;
-        job.fBuffW.clear();
-        job.fBuffW.resize(static_cast<std::size_t>(T));
-        for (auto& b : job.fBuffW) b = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(N));
-        job.scale = accumulation_scale(parray, partials);
+        job.fBuffW = ShareSums(T, N);
         job.notes.assign(static_cast<std::size_t>(T), {});
         job.shares = deal_by_cost(parray, partials, T, selected_only, R, N);
     } catch (const std::bad_alloc&) {

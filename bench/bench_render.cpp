@@ -1,7 +1,7 @@
 // The offline renderer on 1,000 partials of 10 s with a breakpoint every 10 ms at 44.1 kHz: the render threads'
 // oscillator on one core against the plain per-sample reference (one sinf per sample) in the same run, the whole
 // render on 1, 2, 4, ... threads, and beside it as many independent one-thread copies of the one-core oscillator
-// benchmark started together. Counters:
+// benchmark started together (also paired, run by turns, for the scaling figures). Counters:
 // oscillator-samples per second (per thread for the one-core cases). The ratios printed at the end are times:
 // the one-core oscillator at 0.25x renders four times as fast as the reference.
 #include <benchmark/benchmark.h>
@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <chrono>
 #include <latch>
+#include <map>
 #include <string>
 #include <sstream>
 #include <thread>
@@ -102,30 +104,63 @@ void BM_RenderAll_Threads(benchmark::State& state) {
     state.counters["threads"] = static_cast<double>(state.range(0));
 }
 
-// As many independent copies of the one-core oscillator benchmark as the render has threads, started together,
-// each on its own thread into its own buffer: what the machine allows that many threads of this work (its cores
-// share caches, memory and, on a virtual machine, more), the yardstick of the render's scaling.
+// T independent copies of the one-core oscillator benchmark, started together, each on its own thread into its
+// own sums: what the machine allows that many threads of this work (its cores share caches, memory and, on a
+// virtual machine, more), the yardstick of the render's scaling.
+void run_copies(int T, std::vector<std::vector<double>>& bufs) {
+    const std::int64_t N = buffer_length();
+    const double scale = accumulation_scale(parray, partials);
+    bufs.resize(static_cast<std::size_t>(T));
+    for (auto& b : bufs) b.resize(static_cast<std::size_t>(N));
+    std::latch start(T);
+    std::vector<std::thread> copies;
+    for (int t = 0; t < T; ++t)
+        copies.emplace_back([&, t] {
+            auto& buf = bufs[static_cast<std::size_t>(t)];
+            start.arrive_and_wait();
+            std::fill(buf.begin(), buf.end(), 0.0);
+            render_partials(parray, partials, 0, 10, false, R, scale, buf.data(), N);
+        });
+    for (auto& c : copies) c.join();
+    benchmark::DoNotOptimize(bufs.data());
+}
+
 void BM_OscillatorCopies_Threads(benchmark::State& state) {
     build_table();
     const int T = static_cast<int>(state.range(0));
-    const std::int64_t N = buffer_length();
-    std::vector<std::vector<double>> bufs(static_cast<std::size_t>(T), std::vector<double>(static_cast<std::size_t>(N)));
-    const double scale = accumulation_scale(parray, partials);
-    for (auto _ : state) {
-        std::latch start(T);
-        std::vector<std::thread> copies;
-        for (int t = 0; t < T; ++t)
-            copies.emplace_back([&, t] {
-                auto& buf = bufs[static_cast<std::size_t>(t)];
-                start.arrive_and_wait();
-                std::fill(buf.begin(), buf.end(), 0.0);
-                render_partials(parray, partials, 0, 10, false, R, scale, buf.data(), N);
-            });
-        for (auto& c : copies) c.join();
-        benchmark::DoNotOptimize(bufs.data());
-    }
-    count_samples(state, N * (kPartials / 10) * T);
+    std::vector<std::vector<double>> bufs;
+    for (auto _ : state) run_copies(T, bufs);
+    count_samples(state, buffer_length() * (kPartials / 10) * T);
     state.counters["threads"] = static_cast<double>(T);
+}
+
+// The render on T threads and the T copies, one after the other in every iteration, so that both meet the same
+// machine (a shared one changes from minute to minute); the scaling below compares their medians.
+std::map<int, std::pair<std::vector<double>, std::vector<double>>> paired;  // T: render and copies times (s)
+
+void BM_RenderBesideCopies_Threads(benchmark::State& state) {
+    build_table();
+    const int T = static_cast<int>(state.range(0));
+    std::vector<std::vector<double>> bufs;
+    auto& [renders, copies] = paired[T];
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        render_thread_count = T;
+        synsumWT(kRenderKeep, nullptr);
+        auto t1 = std::chrono::steady_clock::now();
+        run_copies(T, bufs);
+        auto t2 = std::chrono::steady_clock::now();
+        renders.push_back(std::chrono::duration<double>(t1 - t0).count());
+        copies.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    render_thread_count = 0;
+    state.counters["threads"] = static_cast<double>(T);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void thread_counts(benchmark::internal::Benchmark* b) {
@@ -135,6 +170,7 @@ void thread_counts(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_RenderAll_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OscillatorCopies_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBesideCopies_Threads)->Apply(thread_counts)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string text(const char* f, double v) {
     char b[64];
@@ -151,17 +187,14 @@ void summary(const BenchTimes& t) {
     };
     double ref = time("BM_ScalarReference_OneCore/real_time"), fast = time("BM_FastOscillator_OneCore/real_time");
     if (ref > 0 && fast > 0) print_goal("oscillator, one core, speed-up over the scalar reference", text("%.2fx", ref / fast), ">= 6x");
-    double render1 = time("BM_RenderAll_Threads/1/real_time"), copies1 = time("BM_OscillatorCopies_Threads/1/real_time");
-    if (render1 <= 0 || copies1 <= 0) return;
-    std::vector<int> counts;
-    for (int n = 1; n < getCPUnum(); n *= 2) counts.push_back(n);
-    counts.push_back(getCPUnum());
-    for (int n : counts) {
-        char rn[64], cn[64];
-        std::snprintf(rn, sizeof rn, "BM_RenderAll_Threads/%d/real_time", n);
-        std::snprintf(cn, sizeof cn, "BM_OscillatorCopies_Threads/%d/real_time", n);
-        double render = time(rn), copies = time(cn);
-        if (render <= 0 || copies <= 0) continue;
+    // Scaling from the paired runs: the render's one-thread median over its T-thread median, beside T times the
+    // one copy's median over the T copies' median.
+    auto one = paired.find(1);
+    if (one == paired.end()) return;
+    double render1 = median(one->second.first), copies1 = median(one->second.second);
+    for (const auto& [n, times] : paired) {
+        double render = median(times.first), copies = median(times.second);
+        if (render <= 0 || copies <= 0 || render1 <= 0 || copies1 <= 0) continue;
         double rs = render1 / render, cs = n * copies1 / copies;
         char what[96];
         std::snprintf(what, sizeof what, "render scaling / copies' scaling, %d threads (%.2fx / %.2fx)", n, rs, cs);
