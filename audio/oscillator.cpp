@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "audio/sine.h"
 #include "core/progress.h"
@@ -438,13 +439,19 @@ double accumulation_scale(const std::vector<std::vector<Breakpoint>>& table, int
 
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::span<const int> which,
                      bool selected_only, double rate, double scale, double* acc, std::int64_t limit) {
+    std::size_t next = 0;
+    render_partials(table, [&] { return next < which.size() ? which[next++] : -1; }, selected_only, rate, scale,
+                    acc, limit);
+}
+
+void render_partials(const std::vector<std::vector<Breakpoint>>& table, const std::function<int()>& next_partial,
+                     bool selected_only, double rate, double scale, double* acc, std::int64_t limit) {
     const float k = phase_step(rate);
     const auto gain = static_cast<float>(scale);
     ProgressCounter progress;  // oscillator-samples, for the render's progress line
     LaneBank bank;
     Lane lanes[kLanes];
     int active = 0;  // lanes 0 .. active-1 hold a partial
-    std::size_t next = 0;  // the next of `which` to start
 
     auto load_segment = [&](int l, const OscSegment& seg) {
         if (seg.start_run) bank.x[l] = seg.phase;
@@ -464,8 +471,8 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
     };
     // Gives lane l the next partial that has samples; false when none is left.
     auto start_partial = [&](int l) {
-        while (next < which.size()) {
-            const auto& bps = table[static_cast<std::size_t>(which[next++])];
+        for (int p; (p = next_partial()) >= 0;) {
+            const auto& bps = table[static_cast<std::size_t>(p)];
             lanes[l].cur = SegmentCursor(bps, selected_only, rate, limit);
             lanes[l].pending = false;
             if (start_segment(l)) return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -81,6 +82,9 @@ double accumulation_scale(const std::vector<std::vector<Breakpoint>>& table, int
 // evaluating several partials at once and their sines with fast_sinf. The sums are exact, so the result does not
 // depend on the order or grouping of the partials. A partial of fewer than two breakpoints adds nothing.
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::span<const int> which,
+                     bool selected_only, double rate, double scale, double* acc, std::int64_t limit);
+// The same for the partials next_partial() gives, one each time a lane is free, until it gives -1.
+void render_partials(const std::vector<std::vector<Breakpoint>>& table, const std::function<int()>& next_partial,
                      bool selected_only, double rate, double scale, double* acc, std::int64_t limit);
 // The same for partials first, first + stride, ... below `count`.
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,

@@ -35,13 +35,13 @@ struct RenderJob {
     double scale = 1;                     // of every sample before it is rounded to a whole number and added
     ShareSums fBuffW;                     // `limit` sums per share, all zero to begin with
     std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
-    std::vector<std::vector<int>> shares;  // the partials of each share, dealt by cost
+    ShareQueues shares;                   // the partials of each share, dealt by cost
 };
 RenderJob job;
 
 void thread_body(const ThreadArg& arg, bool selected_only) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
-    render_partials(parray, job.shares[static_cast<std::size_t>(arg.t)], selected_only, R, job.scale,
+    render_partials(parray, [&] { return job.shares.take(arg.t); }, selected_only, R, job.scale,
                     job.fBuffW.share(arg.t), job.limit);
 }
 
@@ -192,7 +192,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         job.limit = N;
         job.fBuffW = ShareSums(T, N);
         job.notes.assign(static_cast<std::size_t>(T), {});
-        job.shares = deal_by_cost(parray, partials, T, selected_only, R, N);
+        job.shares = ShareQueues(deal_by_cost(parray, partials, T, selected_only, R, N));
     } catch (const std::bad_alloc&) {
         job = RenderJob{};
         con.printf("Cannot render %.3f s at %.0f Hz: not enough memory for %lld samples; nothing rendered\n",

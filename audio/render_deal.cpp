@@ -42,3 +42,52 @@ std::vector<std::vector<int>> deal_by_cost(const std::vector<std::vector<Breakpo
     for (auto& d : dealt) std::sort(d.begin(), d.end());
     return dealt;
 }
+
+ShareQueues::ShareQueues(std::vector<std::vector<int>> shares) : lists_(std::move(shares)), bounds_(lists_.size()) {
+    for (std::size_t t = 0; t < lists_.size(); ++t) bounds_[t].store(std::uint64_t{lists_[t].size()} << 32);
+}
+
+bool ShareQueues::take_front(std::size_t t, int& p) {
+    std::uint64_t b = bounds_[t].load(std::memory_order_relaxed);
+    for (;;) {
+        auto front = static_cast<std::uint32_t>(b), end = static_cast<std::uint32_t>(b >> 32);
+        if (front >= end) return false;
+        if (bounds_[t].compare_exchange_weak(b, b + 1, std::memory_order_relaxed)) {
+            p = lists_[t][front];
+            return true;
+        }
+    }
+}
+
+bool ShareQueues::take_back(std::size_t t, int& p) {
+    std::uint64_t b = bounds_[t].load(std::memory_order_relaxed);
+    for (;;) {
+        auto front = static_cast<std::uint32_t>(b), end = static_cast<std::uint32_t>(b >> 32);
+        if (front >= end) return false;
+        if (bounds_[t].compare_exchange_weak(b, b - (std::uint64_t{1} << 32), std::memory_order_relaxed)) {
+            p = lists_[t][end - 1];
+            return true;
+        }
+    }
+}
+
+int ShareQueues::take(int t) {
+    int p = -1;
+    if (t >= 0 && static_cast<std::size_t>(t) < lists_.size() && take_front(static_cast<std::size_t>(t), p)) return p;
+    for (;;) {
+        // The share with the most left; none left anywhere ends the render's partials.
+        std::size_t fullest = 0;
+        std::uint32_t most = 0;
+        for (std::size_t v = 0; v < lists_.size(); ++v) {
+            std::uint64_t b = bounds_[v].load(std::memory_order_relaxed);
+            auto left = static_cast<std::uint32_t>(b >> 32) - std::min(static_cast<std::uint32_t>(b >> 32),
+                                                                       static_cast<std::uint32_t>(b));
+            if (left > most) {
+                most = left;
+                fullest = v;
+            }
+        }
+        if (most == 0) return -1;
+        if (take_back(fullest, p)) return p;
+    }
+}

@@ -2,6 +2,7 @@
 // together.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -14,3 +15,20 @@ std::int64_t partial_cost(const std::vector<Breakpoint>& bps, bool selected_only
 // to the share with the least so far), each list in ascending order. The same table gives the same lists.
 std::vector<std::vector<int>> deal_by_cost(const std::vector<std::vector<Breakpoint>>& table, int count,
                                            int shares, bool selected_only, double rate, std::int64_t limit);
+
+// The dealt shares as queues that the render's workers draw from: each worker takes its own share's partials from
+// the front, and once they are gone takes those not yet started from the back of the fullest other share, so that
+// a worker on a slower or busier core hands on what it has not reached. Safe from any number of threads.
+class ShareQueues {
+public:
+    ShareQueues() = default;
+    explicit ShareQueues(std::vector<std::vector<int>> shares);
+    // The next partial for the worker of share t, or -1 when every share is used up.
+    int take(int t);
+
+private:
+    bool take_front(std::size_t t, int& p);
+    bool take_back(std::size_t t, int& p);
+    std::vector<std::vector<int>> lists_;
+    std::vector<std::atomic<std::uint64_t>> bounds_;  // per share: front index (low half), end index (high half)
+};

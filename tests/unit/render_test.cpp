@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "audio/aiff.h"
 #include "audio/oscillator.h"
@@ -139,6 +140,33 @@ TEST(PhaseWrap, NearWrapIsTheDoubleWrapBitForBit) {
     for (int d = -100; d <= 100; ++d) differ += !same(std::bit_cast<float>(hi + d));
     EXPECT_EQ(differ, 0);
     EXPECT_TRUE(std::isnan(wrap_phase_near(NAN)));
+}
+
+// The shares' queues: a worker takes its own share from the front, then what is left at the back of the fullest
+// other share; with workers drawing at once from every share, each partial is taken exactly once.
+TEST_F(Render, ShareQueuesHandEachPartialToOneWorker) {
+    ShareQueues q({{1, 2}, {3, 4, 5, 6, 7}, {}});
+    EXPECT_EQ(q.take(0), 1);
+    EXPECT_EQ(q.take(2), 7);  // its own share is empty: the back of the fullest
+    EXPECT_EQ(q.take(0), 2);
+    EXPECT_EQ(q.take(0), 6);
+    EXPECT_EQ(q.take(1), 3);
+
+    std::vector<std::vector<int>> lists(5);
+    for (int p = 0; p < 5000; ++p) lists[static_cast<std::size_t>(p % 3 == 0 ? 0 : p % 5)].push_back(p);
+    ShareQueues many(lists);
+    std::vector<std::vector<int>> taken(8);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back([&, w] {
+            for (int p; (p = many.take(w % 5)) >= 0;) taken[static_cast<std::size_t>(w)].push_back(p);
+        });
+    for (auto& w : workers) w.join();
+    std::vector<int> all;
+    for (const auto& t : taken) all.insert(all.end(), t.begin(), t.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), 5000u);
+    for (int p = 0; p < 5000; ++p) EXPECT_EQ(all[static_cast<std::size_t>(p)], p);
 }
 
 // Dealing by cost: every partial that sounds goes to exactly one share, in ascending order within it, and the
