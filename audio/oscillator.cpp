@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 
+#include <immintrin.h>
+
 #include "audio/sine.h"
 #include "core/progress.h"
 
@@ -126,9 +128,9 @@ void render_partials_scalar(const std::vector<std::vector<Breakpoint>>& table, i
 // ---------------------------------------------------------------------------------------------------------------
 // Lanes: kLanes partials advance together, one per lane, for blocks of samples that end where the first of their
 // current segments ends. The recurrence is the reference's, operation for operation, so each lane's phases are
-// the reference's exactly; only the sine (fast_sinf or fast_sinf_fma, within 2 ulp) and the rounding of the onset
-// ramp differ. Each sample, scaled, is rounded to a whole number before it is added, so the sums are exact and
-// do not depend on which partials share a lane, a block or a thread.
+// the reference's exactly; only the sine (fast_sinf, fast_sinf_fma or near_sinf_fma, within 2 ulp) and the
+// rounding of the onset ramp differ. Each sample, scaled, is rounded to a whole number before it is added, so the
+// sums are exact and do not depend on which partials share a lane, a block or a thread.
 
 namespace {
 
@@ -177,8 +179,10 @@ __attribute__((always_inline)) inline void block_body(LaneBank& bank, int i0, in
             x[l] = xl;
             // The onset ramp, x / pi at phases up to pi.
             float amp = kRamp && xl <= kPiF ? a[l] * (xl * kInvPiF) : a[l];
-            if constexpr (kFma)
-                ys[l] = fast_sinf_fma<!kNear>(xl) * amp;
+            if constexpr (kFma && kNear)
+                ys[l] = near_sinf_fma(xl) * amp;
+            else if constexpr (kFma)
+                ys[l] = fast_sinf_fma(xl) * amp;
             else
                 ys[l] = fast_sinf<!kNear>(xl) * amp;
         }
@@ -335,9 +339,73 @@ __attribute__((target(LT_AVX512))) void run_block_avx512(LaneBank& bank, int i0,
                                                           float k) {
     block_any<true, true>(bank, i0, i1, lanes, kind, k);
 }
+// With AVX2 the transpose and the conversions are written out: the generic form converts in 128-bit halves and
+// keeps the transposed vectors on the stack. Where the eight lanes stand at one position (partials that began
+// together) their whole numbers are summed in registers and added once: adding each into the same sums in turn
+// would chain every load to the store before it.
+struct Whole8 {
+    __m256d lo, hi;
+};
+__attribute__((target("avx2,fma"))) inline Whole8 whole8_avx2(__m256 v, __m256d whole) {
+    __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+    __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+    return {_mm256_sub_pd(_mm256_add_pd(lo, whole), whole), _mm256_sub_pd(_mm256_add_pd(hi, whole), whole)};
+}
+__attribute__((target("avx2,fma"))) inline void add8_avx2(double* p, Whole8 w) {
+    _mm256_storeu_pd(p, _mm256_add_pd(_mm256_loadu_pd(p), w.lo));
+    _mm256_storeu_pd(p + 4, _mm256_add_pd(_mm256_loadu_pd(p + 4), w.hi));
+}
+
 __attribute__((target("avx2,fma"))) void scatter_avx2(const float* y, int n, int width, int active,
                                                       const std::int64_t* pos, double* acc) {
-    scatter_body(y, n, width, active, pos, acc);
+    const __m256d whole_v = _mm256_set1_pd(kWhole);
+    for (int l0 = 0; l0 < active; l0 += kGroup) {
+        bool whole_group = l0 + kGroup <= active;
+        for (int l = l0; whole_group && l < l0 + kGroup; ++l) whole_group = pos[l] >= 0;
+        int i = 0;
+        if (whole_group) {
+            bool together = true;
+            for (int l = l0 + 1; l < l0 + kGroup; ++l) together = together && pos[l] == pos[l0];
+            double* out[kGroup];
+            for (int q = 0; q < kGroup; ++q) out[q] = acc + pos[l0 + q];
+            for (; i + 8 <= n; i += 8) {
+                __m256 r0 = _mm256_loadu_ps(y + (i + 0) * width + l0), r1 = _mm256_loadu_ps(y + (i + 1) * width + l0);
+                __m256 r2 = _mm256_loadu_ps(y + (i + 2) * width + l0), r3 = _mm256_loadu_ps(y + (i + 3) * width + l0);
+                __m256 r4 = _mm256_loadu_ps(y + (i + 4) * width + l0), r5 = _mm256_loadu_ps(y + (i + 5) * width + l0);
+                __m256 r6 = _mm256_loadu_ps(y + (i + 6) * width + l0), r7 = _mm256_loadu_ps(y + (i + 7) * width + l0);
+                __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+                __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+                __m256 t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5);
+                __m256 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
+                __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+                __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+                __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+                __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+                Whole8 w[kGroup] = {whole8_avx2(_mm256_permute2f128_ps(s0, s4, 0x20), whole_v),
+                                    whole8_avx2(_mm256_permute2f128_ps(s1, s5, 0x20), whole_v),
+                                    whole8_avx2(_mm256_permute2f128_ps(s2, s6, 0x20), whole_v),
+                                    whole8_avx2(_mm256_permute2f128_ps(s3, s7, 0x20), whole_v),
+                                    whole8_avx2(_mm256_permute2f128_ps(s0, s4, 0x31), whole_v),
+                                    whole8_avx2(_mm256_permute2f128_ps(s1, s5, 0x31), whole_v),
+                                    whole8_avx2(_mm256_permute2f128_ps(s2, s6, 0x31), whole_v),
+                                    whole8_avx2(_mm256_permute2f128_ps(s3, s7, 0x31), whole_v)};
+                if (together) {
+                    Whole8 sum = w[0];
+                    for (int q = 1; q < kGroup; ++q) {
+                        sum.lo = _mm256_add_pd(sum.lo, w[q].lo);
+                        sum.hi = _mm256_add_pd(sum.hi, w[q].hi);
+                    }
+                    add8_avx2(out[0] + i, sum);
+                } else {
+                    for (int q = 0; q < kGroup; ++q) add8_avx2(out[q] + i, w[q]);
+                }
+            }
+        }
+        for (int l = l0; l < std::min(l0 + kGroup, active); ++l) {
+            int first = pos[l] < 0 ? static_cast<int>(std::min<std::int64_t>(-pos[l], n)) : 0;  // before time 0
+            for (int j = std::max(i, first); j < n; ++j) acc[pos[l] + j] += whole(y[j * width + l]);
+        }
+    }
 }
 __attribute__((target(LT_AVX512))) void scatter_avx512(const float* y, int n, int width, int active,
                                                       const std::int64_t* pos, double* acc) {

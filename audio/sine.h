@@ -70,3 +70,30 @@ __attribute__((always_inline)) inline float fast_sinf_fma(float x) {
     float v = (nbits & 1u) ? cos_r : sin_r;
     return std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) ^ ((nbits & 2u) << 30));
 }
+
+// sin(x) for |x| below 4e5 (the render threads' phases in their near blocks), with fused multiply-adds: x is
+// reduced by the nearest multiple n of pi, in three parts of pi, to r in [-pi/2, pi/2], where one odd polynomial
+// (fitted for relative error there) gives sin(r), negated for odd n. Within 2 ulp of the exact sine; fewer
+// operations than the quadrant form above, having no cosine to choose between. Call it only from code built for FMA.
+__attribute__((always_inline)) inline float near_sinf_fma(float x) {
+    constexpr float kOneOverPi = 0x1.45f306p-2f;
+    constexpr float kRound = 12582912.0f;
+    constexpr float kPiA = 0x1.921fb6p+1f;
+    constexpr float kPiB = -0x1.777a5cp-24f;
+    constexpr float kPiC = -0x1.ee58p-49f;
+    constexpr float s3 = -0x1.555556p-3f;
+    constexpr float s5 = 0x1.11110cp-7f;
+    constexpr float s7 = -0x1.a017d4p-13f;
+    constexpr float s9 = 0x1.716fdap-19f;
+    constexpr float s11 = -0x1.9a5ba2p-26f;
+    float q = __builtin_fmaf(x, kOneOverPi, kRound);
+    std::uint32_t nbits = std::bit_cast<std::uint32_t>(q);
+    float n = q - kRound;
+    float r = __builtin_fmaf(-n, kPiA, x);
+    r = __builtin_fmaf(-n, kPiB, r);
+    r = __builtin_fmaf(-n, kPiC, r);
+    float u = r * r;
+    float p = __builtin_fmaf(__builtin_fmaf(__builtin_fmaf(__builtin_fmaf(s11, u, s9), u, s7), u, s5), u, s3);
+    float s = __builtin_fmaf(r * u, p, r);
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(s) ^ (nbits << 31));
+}

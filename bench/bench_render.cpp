@@ -33,6 +33,12 @@ constexpr float kSeconds = 10;
 constexpr float kStep = 0.01f;
 constexpr double kRate = 44100;
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 std::istringstream quiet_in;
 std::ostringstream quiet_out;
 
@@ -68,24 +74,29 @@ void count_samples(benchmark::State& state, std::int64_t per_iteration) {
 }
 
 // A tenth of the partials on one core, through the reference and through the render threads' oscillator.
+// One pass of a tenth of the partials on one core, through the reference or through the render threads' oscillator.
+void one_pass(bool fast, std::vector<float>& buf, std::vector<double>& sums) {
+    const std::int64_t N = buffer_length();
+    buf.resize(static_cast<std::size_t>(N));
+    sums.resize(static_cast<std::size_t>(N));
+    if (fast) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        static const double scale = accumulation_scale(parray, partials);
+        render_partials(parray, partials, 0, 10, false, R, scale, sums.data(), N);
+    } else {
+        std::fill(buf.begin(), buf.end(), 0.0f);
+        render_partials_scalar(parray, partials, 0, 10, false, R, buf.data(), N);
+    }
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::DoNotOptimize(sums.data());
+}
+
 void one_core(benchmark::State& state, bool fast) {
     build_table();
-    std::int64_t N = buffer_length();
-    std::vector<float> buf(static_cast<std::size_t>(N));
-    std::vector<double> sums(static_cast<std::size_t>(N));
-    const double scale = accumulation_scale(parray, partials);
-    for (auto _ : state) {
-        if (fast) {
-            std::fill(sums.begin(), sums.end(), 0.0);
-            render_partials(parray, partials, 0, 10, false, R, scale, sums.data(), N);
-        } else {
-            std::fill(buf.begin(), buf.end(), 0.0f);
-            render_partials_scalar(parray, partials, 0, 10, false, R, buf.data(), N);
-        }
-        benchmark::DoNotOptimize(buf.data());
-        benchmark::DoNotOptimize(sums.data());
-    }
-    count_samples(state, N * (kPartials / 10));
+    std::vector<float> buf;
+    std::vector<double> sums;
+    for (auto _ : state) one_pass(fast, buf, sums);
+    count_samples(state, buffer_length() * (kPartials / 10));
 }
 
 void BM_ScalarReference_OneCore(benchmark::State& state) { one_core(state, false); }
@@ -93,6 +104,24 @@ BENCHMARK(BM_ScalarReference_OneCore)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_FastOscillator_OneCore(benchmark::State& state) { one_core(state, true); }
 BENCHMARK(BM_FastOscillator_OneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference and the fast oscillator by turns, for the one-core speed-up: both meet the same machine.
+std::vector<double> reference_times, fast_times;  // s
+void BM_FastBesideReference_OneCore(benchmark::State& state) {
+    build_table();
+    std::vector<float> buf;
+    std::vector<double> sums;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        one_pass(false, buf, sums);
+        auto t1 = std::chrono::steady_clock::now();
+        one_pass(true, buf, sums);
+        auto t2 = std::chrono::steady_clock::now();
+        reference_times.push_back(std::chrono::duration<double>(t1 - t0).count());
+        fast_times.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+}
+BENCHMARK(BM_FastBesideReference_OneCore)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole render (threads, mix, normalisation) of all 1,000 partials on the given number of threads.
 void BM_RenderAll_Threads(benchmark::State& state) {
@@ -157,12 +186,6 @@ void BM_RenderBesideCopies_Threads(benchmark::State& state) {
     state.counters["threads"] = static_cast<double>(T);
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void thread_counts(benchmark::internal::Benchmark* b) {
     int cores = getCPUnum();
     for (int t = 1; t < cores; t *= 2) b->Arg(t);
@@ -180,12 +203,8 @@ std::string text(const char* f, double v) {
 
 // The one-core speed-up, and at each thread count the render's scaling (one thread's time over T threads') beside
 // the copies' (T times one copy's time over T copies' together) and the one as a fraction of the other.
-void summary(const BenchTimes& t) {
-    auto time = [&](const std::string& name) {
-        auto it = t.find(name);
-        return it == t.end() ? 0.0 : it->second;
-    };
-    double ref = time("BM_ScalarReference_OneCore/real_time"), fast = time("BM_FastOscillator_OneCore/real_time");
+void summary(const BenchTimes&) {
+    double ref = median(reference_times), fast = median(fast_times);
     if (ref > 0 && fast > 0) print_goal("oscillator, one core, speed-up over the scalar reference", text("%.2fx", ref / fast), ">= 6x");
     // Scaling from the paired runs: the render's one-thread median over its T-thread median, beside T times the
     // one copy's median over the T copies' median.

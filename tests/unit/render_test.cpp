@@ -113,6 +113,7 @@ float worst_ulp(Sine sine) {
 }
 
 __attribute__((target("fma"))) float fma_sine(float x) { return fast_sinf_fma(x); }
+__attribute__((target("fma"))) float near_sine(float x) { return near_sinf_fma(x); }
 
 TEST(FastSine, WithinTwoUlpOfTheExactSine) {
     EXPECT_LE(worst_ulp([](float x) { return fast_sinf(x); }), 2.0f);
@@ -121,6 +122,16 @@ TEST(FastSine, WithinTwoUlpOfTheExactSine) {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("fma")) {
         EXPECT_LE(worst_ulp(fma_sine), 2.0f);
+        EXPECT_LE(worst_ulp(near_sine), 2.0f);
+        // The near form's whole range, where the reduction takes the most from n.
+        float far = 0;
+        for (int i = -100000; i <= 100000; ++i) {
+            float x = static_cast<float>(i) * 3.99e5f / 100000.0f;
+            double exact = std::sin(static_cast<double>(x));
+            float ulp = std::nextafter(std::fabs(static_cast<float>(exact)), INFINITY) - std::fabs(static_cast<float>(exact));
+            far = std::max(far, static_cast<float>(std::fabs(near_sine(x) - exact) / ulp));
+        }
+        EXPECT_LE(far, 2.0f);
         EXPECT_TRUE(std::isfinite(fma_sine(-1e30f)));
     }
 }
