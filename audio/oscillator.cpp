@@ -23,6 +23,8 @@ float phase_step(double rate) { return static_cast<float>(kTwoPi / rate); }
 
 }  // namespace
 
+RenderVectors render_vectors_limit = RenderVectors::avx512;
+
 std::int64_t sample_index(double v) {
     constexpr double kFar = 4.0e18;
     if (!(v == v)) return 0;
@@ -432,18 +434,25 @@ bool has_avx512() {
     return has;
 }
 
-void run_block(LaneBank& bank, int i0, int i1, int lanes, BlockKind kind, float k) {
-    if (has_avx512())
+// The widest vectors the processor has, within render_vectors_limit.
+RenderVectors vectors_in_use() {
+    if (render_vectors_limit >= RenderVectors::avx512 && has_avx512()) return RenderVectors::avx512;
+    if (render_vectors_limit >= RenderVectors::avx2 && has_avx2_fma()) return RenderVectors::avx2;
+    return RenderVectors::plain;
+}
+
+void run_block(RenderVectors v, LaneBank& bank, int i0, int i1, int lanes, BlockKind kind, float k) {
+    if (v == RenderVectors::avx512)
         run_block_avx512(bank, i0, i1, lanes, kind, k);
-    else if (has_avx2_fma())
+    else if (v == RenderVectors::avx2)
         run_block_fma(bank, i0, i1, lanes, kind, k);
     else
         run_block_plain(bank, i0, i1, lanes, kind, k);
 }
-void scatter(const float* y, int n, int width, int active, const std::int64_t* pos, double* acc) {
-    if (has_avx512())
+void scatter(RenderVectors v, const float* y, int n, int width, int active, const std::int64_t* pos, double* acc) {
+    if (v == RenderVectors::avx512)
         scatter_avx512(y, n, width, active, pos, acc);
-    else if (has_avx2_fma())
+    else if (v == RenderVectors::avx2)
         scatter_avx2(y, n, width, active, pos, acc);
     else
         scatter_plain(y, n, width, active, pos, acc);
@@ -516,6 +525,7 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, const st
                      bool selected_only, double rate, double scale, double* acc, std::int64_t limit) {
     const float k = phase_step(rate);
     const auto gain = static_cast<float>(scale);
+    const RenderVectors vectors = vectors_in_use();
     ProgressCounter progress;  // oscillator-samples, for the render's progress line
     LaneBank bank;
     Lane lanes[kLanes];
@@ -571,7 +581,7 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, const st
         while (done < kBlock && !jump) {
             std::int64_t m = kBlock - done;
             for (int l = 0; l < active; ++l) m = std::min(m, lanes[l].rem);
-            run_block(bank, done, done + static_cast<int>(m), width, block_kind(bank, width, active, m, k), k);
+            run_block(vectors, bank, done, done + static_cast<int>(m), width, block_kind(bank, width, active, m, k), k);
             done += static_cast<int>(m);
             for (int l = 0; l < active; ++l) {
                 Lane& ln = lanes[l];
@@ -590,7 +600,7 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, const st
         progress.add(static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(active));
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
-        scatter(bank.xs, done, width, active, pos, acc);
+        scatter(vectors, bank.xs, done, width, active, pos, acc);
         bool finished[kLanes] = {};
         for (int l = 0; l < active; ++l) {
             Lane& ln = lanes[l];

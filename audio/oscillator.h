@@ -71,6 +71,11 @@ private:
     std::int64_t end_ = 0;  // no sample at or after this index
 };
 
+// The vectors the fast path may use: the widest the processor has, up to this limit (lowered by tests to run the
+// narrower forms on any processor).
+enum class RenderVectors { plain, avx2, avx512 };
+extern RenderVectors render_vectors_limit;
+
 // The highest level (dB) among the breakpoints, at least db2amp's floor of -140.
 float top_level(const std::vector<Breakpoint>& bps);
 // The power of two by which the renderers scale every sample before rounding it to a whole number: as large as

@@ -226,19 +226,26 @@ TEST_F(Render, FastPathMatchesTheReference) {
         if (sel)
             for (auto& p : parray)
                 for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = (j % 5 == 1 || j % 5 == 2 || j % 5 == 4) ? 1 : 0;
-        std::vector<float> fast = fast_render(sel == 1, N), ref(static_cast<std::size_t>(N));
+        std::vector<float> ref(static_cast<std::size_t>(N));
         render_partials_scalar(parray, partials, 0, 1, sel == 1, R, ref.data(), N);
         float peak = peak_of(ref);
         ASSERT_GT(peak, 0.1f);
-        // Well below one 16-bit step of a render normalised to this peak.
-        EXPECT_LT(max_difference(fast, ref) / peak, 0.05f / 32768.0f) << "selected only: " << sel;
+        // Each form of the fast path the processor can run; well below one 16-bit step of a render normalised to
+        // this peak.
+        for (auto v : {RenderVectors::plain, RenderVectors::avx2, RenderVectors::avx512}) {
+            render_vectors_limit = v;
+            std::vector<float> fast = fast_render(sel == 1, N);
+            EXPECT_LT(max_difference(fast, ref) / peak, 0.05f / 32768.0f)
+                << "selected only: " << sel << ", vectors " << static_cast<int>(v);
+        }
+        render_vectors_limit = RenderVectors::avx512;
     }
 }
 
 // Every sum is exact, so a render gives the same samples, bit for bit, for any number of threads and any dealing
 // of the partials: here against one thread, and against each partial rendered alone, the sums added in reverse
-// order, unscaled and normalised to a peak of 0.7. Both renderers, with a length that is not a whole number of
-// cache lines, and more threads than partials.
+// order, unscaled and normalised to a peak of 0.7. Both renderers, in the widest and the plain vectors, with a length
+// that is not a whole number of cache lines, and more threads than partials.
 TEST_F(Render, SameSamplesBitForBitForAnyThreadCount) {
     varied_table();
     sndlen = 0.37f;
@@ -250,10 +257,12 @@ TEST_F(Render, SameSamplesBitForBitForAnyThreadCount) {
         });
         return d.first - a.begin();
     };
-    for (bool sel_only : {false, true}) {
-        if (sel_only)
-            for (auto& p : parray)
-                for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = j % 4 != 3 ? 1 : 0;
+    // The widest form the processor has, and the plain one every processor runs.
+    for (auto [vectors, sel_only] : {std::pair{RenderVectors::avx512, false}, std::pair{RenderVectors::avx512, true},
+                                     std::pair{RenderVectors::plain, true}}) {
+        render_vectors_limit = vectors;
+        for (auto& p : parray)
+            for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = sel_only && j % 4 != 3 ? 1 : 0;
         const double scale = accumulation_scale(parray, partials);
         std::vector<double> sums(static_cast<std::size_t>(N), 0.0), alone(sums.size());
         for (int p = partials - 1; p >= 0; --p) {
@@ -283,6 +292,7 @@ TEST_F(Render, SameSamplesBitForBitForAnyThreadCount) {
             EXPECT_FLOAT_EQ(peak_of(v), 0.7f);
         }
     }
+    render_vectors_limit = RenderVectors::avx512;
     render_thread_count = 0;
 }
 
