@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/live_sine.h"
 #include "core/table.h"
 
 // Output sample rate (Hz). Read from the default output device when the live tone units are created and never
@@ -56,6 +57,8 @@ struct LiveGen {
     std::atomic<float> sound_end{0};                      // zone: end of the sound the run fades out before (s)
     // Audio-thread scratch of the render callback, sized before the stream starts.
     std::array<float, kMaxLiveCandidates> mix{};          // the bank's sum for each frame of the block
+    SineBank bank;                                        // the block's oscillators within one period
+    std::array<std::int32_t, kMaxLiveCandidates> bank_members{};  // the candidate of each of the bank's oscillators
     std::uint32_t reported_frames = 512;                  // frame count last reported as unusual
 };
 extern LiveGen wgen;

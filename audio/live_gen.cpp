@@ -1,8 +1,7 @@
 // The live oscillator banks. Phases are integer indices into one period of len = R entries, so a frequency
-// sounds in whole hertz; the block is rendered oscillator by oscillator into a per-frame sum, adding the terms in
-// the order of a frame-by-frame loop. The bank evaluates the sine of each phase by a polynomial; the plain loop
-// beside it reads the sine table, and the two differ by no more than the table's largest step between
-// neighbours times the amplitudes.
+// sounds in whole hertz; the block is rendered into a per-frame sum. The bank evaluates the sine of each phase
+// by a polynomial; the plain loop beside it reads the sine table, and the two differ by no more than the table's
+// largest step between neighbours times the amplitudes.
 #include "audio/live_gen.h"
 
 #include <algorithm>
@@ -144,16 +143,9 @@ void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uin
     const float r = 1.0f / static_cast<float>(n);
     float* mix = g.mix.data();
     std::fill(mix, mix + n, 0.0f);
-    // Oscillators whose steps stay within one period wait in groups for the polynomial sine; any other that
-    // sounds first renders the waiting ones, so every frame still receives its terms in index order.
-    SineRamp group[kSineGroup];
-    int members[kSineGroup];
-    int waiting = 0;
-    auto render_waiting = [&] {
-        add_sine_group(mix, group, waiting, n, len);
-        for (int j = 0; j < waiting; ++j) g.phases[members[j]] = group[j].phase;
-        waiting = 0;
-    };
+    // Oscillators whose steps stay within one period go to the polynomial bank, side by side; any other that
+    // sounds adds its terms at once (the sums need no particular order).
+    g.bank.count = 0;
     for (int i = 0; i < m; ++i) {
         const Ramp ramp = take_targets(g, cands[i], i, r);
         int p = g.phases[i];
@@ -164,16 +156,16 @@ void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uin
         if (ramp.amp == 0 && g.target_amps[i] == 0) {
             g.phases[i] = advance_silent(p, ramp, n, len);
         } else if (in_period) {
-            group[waiting] = osc;
-            members[waiting] = i;
-            if (++waiting == kSineGroup) render_waiting();
+            g.bank_members[static_cast<std::size_t>(g.bank.count)] = i;
+            g.bank.add(osc);
         } else {
-            render_waiting();
             g.phases[i] = add_sine_any(mix, osc, n, len);
         }
         finish_candidate(g, i);
     }
-    render_waiting();
+    add_sine_bank(mix, g.bank, n, len);
+    for (int j = 0; j < g.bank.count; ++j)
+        g.phases[g.bank_members[static_cast<std::size_t>(j)]] = g.bank.phase[static_cast<std::size_t>(j)];
     apply_envelope(g, mix, out, n, gain);
 }
 

@@ -1,137 +1,216 @@
-// The live banks' polynomial sine: kSineGroup oscillators in lanes, the block in runs of kSineGroup frames. Each
-// run's terms are computed lane by lane (phase, sine, amplitude), turned from frame-major to oscillator-major
-// in registers, and added into the mix one oscillator after another, so that every frame receives its terms
-// in the oscillators' order.
+// The live banks' polynomial sine: the bank's oscillators in the lanes of vectors (16, 8 or 4 of them, as wide
+// as the processor allows), the block in chunks of frames. Each lane keeps its own integer phase, so the phases
+// are exactly a frame-by-frame loop's; each frame's terms are summed lane by lane and the lanes added into the
+// mix at the end of the chunk. No shuffles, gathers or conversions of the phase: a phase becomes a float by
+// setting it as the mantissa bits of a fixed power of two.
 #include "audio/live_sine.h"
 
+#include <cmath>
 #include <cstring>
+#include <immintrin.h>  // declares the fused multiply-add builtins for GCC
 
 #include "core/table.h"
 
 namespace {
 
-constexpr int W = kSineGroup;
-constexpr float kPiF = 3.14159265f;
+// cos(r) on [-pi, pi] as sum kCos[i] r^(2i): the minimax polynomial of degree 10, within 7.8e-7 of the cosine in
+// exact arithmetic and within 1.3e-6 of sin(2 pi p / len) as the bank evaluates it in single precision (checked
+// at every phase p for periods of 11025 to 192000 entries). The table's own step between neighbours is
+// 2 pi / len (1.4e-4 at 44.1 kHz, 3.3e-5 at 192 kHz), the bound the bank keeps to against the table loop.
+constexpr double kCos[] = {0.99999922157278276,     -0.49999426811800346,    0.041659822208430959,
+                           -0.0013858915961788532, 2.4204401525983053e-05, -2.1978883650833486e-07};
+constexpr int kTerms = sizeof kCos / sizeof kCos[0];
 
-typedef float v16sf __attribute__((vector_size(64)));
+constexpr std::uint32_t kChunk = 512;  // frames per pass over the bank: its lane sums stay in the first cache
 
-// The stages of a 16 x 16 transpose: rows i and i + d exchange their off-diagonal blocks of d lanes.
-__attribute__((always_inline)) inline void swap_blocks_8(v16sf& a, v16sf& b) {
-    v16sf lo = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
-    v16sf hi = __builtin_shufflevector(a, b, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
-    a = lo;
-    b = hi;
-}
-__attribute__((always_inline)) inline void swap_blocks_4(v16sf& a, v16sf& b) {
-    v16sf lo = __builtin_shufflevector(a, b, 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
-    v16sf hi = __builtin_shufflevector(a, b, 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
-    a = lo;
-    b = hi;
-}
-__attribute__((always_inline)) inline void swap_blocks_2(v16sf& a, v16sf& b) {
-    v16sf lo = __builtin_shufflevector(a, b, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
-    v16sf hi = __builtin_shufflevector(a, b, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
-    a = lo;
-    b = hi;
-}
-__attribute__((always_inline)) inline void swap_blocks_1(v16sf& a, v16sf& b) {
-    v16sf lo = __builtin_shufflevector(a, b, 0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30);
-    v16sf hi = __builtin_shufflevector(a, b, 1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
-    a = lo;
-    b = hi;
+// A lane's phase is kept in quarter entries, shifted by a quarter period: w = 4 ((p + len / 4) mod len), so that
+// sin(2 pi p / len) = cos(2 pi (w - centre) / (4 len)) with the argument in [-pi, pi). Setting w as the mantissa
+// of 2^(23 - shift) gives 2^(23 - shift) + w 2^-shift exactly; less `bias`, that is (w - centre) 2^-shift, and
+// the polynomial in its square has the scale gamma^2 of the argument folded into its coefficients.
+struct PhaseScale {
+    std::uint32_t period4 = 0;  // 4 len
+    std::int32_t offset = 0;    // len / 4, rounded down
+    std::uint32_t exponent = 0; // float bits of 2^(23 - shift)
+    float bias = 0;             // 2^(23 - shift) + centre 2^-shift
+    float coef[kTerms] = {};    // kCos[i] gamma^(2i), gamma = 2 pi 2^shift / (4 len) in (1/2, 1]
+};
+
+// The lanes' constants need 4 len below 2^23 (the mantissa); longer periods take the one-oscillator path.
+constexpr int kMaxLaneLen = 1 << 21;
+
+PhaseScale phase_scale(int len) {
+    PhaseScale s;
+    s.period4 = 4u * static_cast<std::uint32_t>(len);
+    s.offset = len / 4;
+    const double quarters = 4.0 * len;
+    int e = 0;
+    std::frexp(quarters / kTwoPi, &e);
+    const int shift = e - 1;  // 2^shift <= 4 len / (2 pi) < 2^(shift + 1)
+    const double centre = len + 4.0 * s.offset;  // w of the sine's peak, p = len / 4
+    s.exponent = static_cast<std::uint32_t>(127 + 23 - shift) << 23;
+    s.bias = static_cast<float>(std::ldexp(1.0, 23 - shift) + std::ldexp(centre, -shift));
+    const double gamma2 = std::pow(kTwoPi * std::ldexp(1.0, shift) / quarters, 2);
+    for (int i = 0; i < kTerms; ++i) s.coef[i] = static_cast<float>(kCos[i] * std::pow(gamma2, i));
+    return s;
 }
 
-// sin(x + pi) for r = x - pi in [-pi, pi): -r P(r^2), P interpolating sin(r) / r at six Chebyshev nodes of r^2
-// in [0, pi^2] (within 6e-7 of the true sine in single precision; the table's own steps are up to 2 pi / len).
-template <bool kFma>
-__attribute__((always_inline)) inline float sin_of_shifted(float r) {
-    constexpr float c0 = -0.99999994f, c1 = 0.16666621f, c2 = -0.00833278801f, c3 = 0.000198175447f,
-                    c4 = -2.7087317e-06f, c5 = 2.06941095e-08f;
-    const float u = r * r;
+template <int W>
+struct Vec {
+    typedef float F __attribute__((vector_size(4 * W)));
+    typedef std::uint32_t U __attribute__((vector_size(4 * W)));
+    typedef std::int32_t I __attribute__((vector_size(4 * W)));
+};
+
+template <class V>
+__attribute__((always_inline)) inline V load(const void* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// a * b + c, fused where the processor has it: clang turns the lane loop into one instruction; GCC, which may
+// not, is given the instruction (expanded inside the AVX2 or AVX-512 function the body is inlined into).
+template <int W, bool kFma>
+__attribute__((always_inline)) inline typename Vec<W>::F mul_add(typename Vec<W>::F a, typename Vec<W>::F b,
+                                                                 typename Vec<W>::F c) {
     if constexpr (kFma) {
-        float q = __builtin_fmaf(c5, u, c4);
-        q = __builtin_fmaf(q, u, c3);
-        q = __builtin_fmaf(q, u, c2);
-        q = __builtin_fmaf(q, u, c1);
-        q = __builtin_fmaf(q, u, c0);
-        return r * q;
-    } else {
-        return r * (((((c5 * u + c4) * u + c3) * u + c2) * u + c1) * u + c0);
-    }
-}
-
-// Runs of W frames: the lanes' phases, sines and amplitudes into terms[frame][lane], then the transposed rows
-// added into the mix in lane order. The phase step and the amplitude are computed exactly as the table banks
-// compute them (the file is built without fused multiply-adds), so the phases are theirs.
-template <bool kFma, bool kSteady>
-__attribute__((always_inline)) inline void group_run(float* mix, SineRamp* osc, std::uint32_t n, int len) {
-    const float to_radians = static_cast<float>(kTwoPi / len);
-    float amp[W], amp_step[W], freq[W], freq_step[W];
-    int phase[W];
-    for (int l = 0; l < W; ++l) {
-        phase[l] = osc[l].phase;
-        amp[l] = osc[l].amp;
-        amp_step[l] = osc[l].amp_step;
-        freq[l] = osc[l].freq;
-        freq_step[l] = osc[l].freq_step;
-    }
-    int steady_step[W];  // with steady frequencies, (int)(freq + 0 * k) = (int)freq at every frame
-    for (int l = 0; l < W; ++l) steady_step[l] = static_cast<int>(freq[l]);
-    alignas(64) float terms[W][W];
-    // The terms of frames k0 .. k0 + frames - 1 into terms[0 .. frames); the phases stay put for the rest.
-    auto run = [&](std::uint32_t k0, int frames) __attribute__((always_inline)) {
-        for (int j = 0; j < frames; ++j) {
-            const float kf = static_cast<float>(k0 + static_cast<std::uint32_t>(j));
-            for (int l = 0; l < W; ++l) {
-                int p = phase[l] + (kSteady ? steady_step[l] : static_cast<int>(freq[l] + freq_step[l] * kf));
-                p -= p >= len ? len : 0;
-                phase[l] = p;
-                // The phase in radians, 2 pi p / len, less pi.
-                const float pf = static_cast<float>(p);
-                const float r = kFma ? __builtin_fmaf(pf, to_radians, -kPiF) : pf * to_radians - kPiF;
-                terms[j][l] = sin_of_shifted<kFma>(r) * (amp[l] + amp_step[l] * kf);
-            }
-        }
-    };
-    for (std::uint32_t k0 = 0; k0 < n; k0 += W) {
-        const int frames = n - k0 < static_cast<std::uint32_t>(W) ? static_cast<int>(n - k0) : W;
-        if (frames == W)
-            run(k0, W);
+#if defined(__clang__)
+        typename Vec<W>::F r;
+        for (int l = 0; l < W; ++l) r[l] = __builtin_fmaf(a[l], b[l], c[l]);
+        return r;
+#else
+        static_assert(W == 8 || W == 16);
+        if constexpr (W == 8)
+            return __builtin_ia32_vfmaddps256(a, b, c);
         else
-            run(k0, frames);
-        v16sf r[W];
-        for (int j = 0; j < W; ++j) std::memcpy(&r[j], terms[j], sizeof r[j]);
-        for (int i = 0; i < W; ++i)
-            if (!(i & 8)) swap_blocks_8(r[i], r[i + 8]);
-        for (int i = 0; i < W; ++i)
-            if (!(i & 4)) swap_blocks_4(r[i], r[i + 4]);
-        for (int i = 0; i < W; ++i)
-            if (!(i & 2)) swap_blocks_2(r[i], r[i + 2]);
-        for (int i = 0; i < W; ++i)
-            if (!(i & 1)) swap_blocks_1(r[i], r[i + 1]);
-        // r[l] now holds lane l's terms of the run's frames.
-        float* m = mix + k0;
-        if (frames == W) {
-            v16sf acc;
-            std::memcpy(&acc, m, sizeof acc);
-            for (int l = 0; l < W; ++l) acc += r[l];
-            std::memcpy(m, &acc, sizeof acc);
-        } else {
-            for (int l = 0; l < W; ++l)
-                for (int j = 0; j < frames; ++j) m[j] += r[l][j];
-        }
+            return __builtin_ia32_vfmaddps512_mask(a, b, c, static_cast<unsigned short>(-1), 4);
+#endif
+    } else {
+        return a * b + c;
     }
-    for (int l = 0; l < W; ++l) osc[l].phase = phase[l];
 }
 
-template <bool kFma>
-__attribute__((always_inline)) inline void group_body(float* mix, SineRamp* osc, std::uint32_t n, int len) {
-    bool steady = true;
-    for (int l = 0; l < W; ++l) steady = steady && osc[l].freq_step == 0;
-    if (steady)
-        group_run<kFma, true>(mix, osc, n, len);
-    else
-        group_run<kFma, false>(mix, osc, n, len);
+// Frames k0 .. k0 + frames - 1 of the W oscillators from `first` on, their terms added into sums[0 .. frames).
+// The phase steps are computed exactly as the table loop computes them (the file is built without fused
+// multiply-adds, and the step is written as a product and a sum), so the phases are the table loop's; the
+// amplitude ramp is within a rounding of its. A phase is a chain from frame to frame, which the processor's
+// older instructions would hold up: the phases of consecutive frames are computed from a phase two or four
+// frames back instead, by sums of steps worked out beside the chain.
+template <int W, bool kFma, bool kFreqRamp, bool kAmpRamp>
+__attribute__((always_inline)) inline void group_frames(typename Vec<W>::F* sums, SineBank& b, int first,
+                                                        std::uint32_t k0, std::uint32_t frames,
+                                                        const PhaseScale& s) {
+    using F = typename Vec<W>::F;
+    using U = typename Vec<W>::U;
+    using I = typename Vec<W>::I;
+    const auto i = static_cast<std::size_t>(first);
+    U w = load<U>(&b.phase[i]);
+    const F freq = load<F>(&b.freq[i]), freq_step = load<F>(&b.freq_step[i]);
+    const F amp0 = load<F>(&b.amp[i]), amp_step = load<F>(&b.amp_step[i]);
+    const U period4 = U{} + s.period4, exponent = U{} + s.exponent;
+    const F bias = F{} + s.bias;
+    // With a steady amplitude the polynomial carries it in its coefficients (amplitudes above 1e-28 keep them
+    // normal numbers), and a frame's term is the polynomial itself.
+    F c[kTerms];
+    for (int t = 0; t < kTerms; ++t) c[t] = kAmpRamp ? F{} + s.coef[t] : amp0 * s.coef[t];
+    // A sum of two phases or steps below one period, back into one period.
+    auto wrap = [&](U x) __attribute__((always_inline)) {
+        const U less = x - period4;
+        return less < x ? less : x;
+    };
+    auto step_at = [&](F kf) __attribute__((always_inline)) {
+        return __builtin_bit_cast(U, __builtin_convertvector(freq + freq_step * kf, I)) << 2;
+    };
+    auto add_term = [&](U phase, F kf, std::uint32_t j) __attribute__((always_inline)) {
+        const F v = __builtin_bit_cast(F, phase | exponent) - bias;
+        const F u = v * v;
+        F q = mul_add<W, kFma>(u, c[kTerms - 1], c[kTerms - 2]);
+        for (int t = kTerms - 3; t >= 0; --t) q = mul_add<W, kFma>(q, u, c[t]);
+        if constexpr (kAmpRamp)
+            sums[j] = mul_add<W, kFma>(q, mul_add<W, kFma>(amp_step, kf, amp0), sums[j]);
+        else
+            sums[j] += q;
+    };
+    const U still_step = __builtin_bit_cast(U, __builtin_convertvector(freq, I)) << 2;  // (int)(freq + 0 k)
+    F kf = F{} + static_cast<float>(k0);
+    std::uint32_t j = 0;
+    if constexpr (kFreqRamp) {
+        for (; j + 2 <= frames; j += 2) {
+            const U s0 = step_at(kf), s1 = step_at(kf + 1.0f);
+            const U w0 = wrap(w + s0);
+            w = wrap(w + wrap(s0 + s1));
+            add_term(w0, kf, j);
+            add_term(w, kf + 1.0f, j + 1);
+            kf += 2.0f;
+        }
+    } else {
+        const U s1 = still_step, s2 = wrap(s1 + s1), s4 = wrap(s2 + s2);
+        U w1 = wrap(w + s1), w2 = wrap(w + s2), w3 = wrap(w1 + s2), w4 = wrap(w2 + s2);
+        for (; j + 4 <= frames; j += 4) {
+            add_term(w1, kf, j);
+            add_term(w2, kf + 1.0f, j + 1);
+            add_term(w3, kf + 2.0f, j + 2);
+            add_term(w4, kf + 3.0f, j + 3);
+            w = w4;
+            w1 = wrap(w1 + s4);
+            w2 = wrap(w2 + s4);
+            w3 = wrap(w3 + s4);
+            w4 = wrap(w4 + s4);
+            kf += 4.0f;
+        }
+    }
+    for (; j < frames; ++j) {
+        w = wrap(w + (kFreqRamp ? step_at(kf) : still_step));
+        add_term(w, kf, j);
+        kf += 1.0f;
+    }
+    std::memcpy(&b.phase[i], &w, sizeof w);
+}
+
+template <int W, bool kFma>
+__attribute__((always_inline)) inline void bank_body(float* mix, SineBank& b, std::uint32_t n, int len) {
+    using F = typename Vec<W>::F;
+    const PhaseScale s = phase_scale(len);
+    const int count = b.count, groups = (count + W - 1) / W;
+    // Lanes past the last oscillator are silent; every phase into quarter entries shifted by a quarter period.
+    for (int i = count; i < groups * W; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        b.phase[k] = 0;
+        b.amp[k] = b.amp_step[k] = b.freq[k] = b.freq_step[k] = 0;
+    }
+    for (int i = 0; i < groups * W; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const std::int32_t p = b.phase[k] + s.offset;
+        b.phase[k] = 4 * (p >= len ? p - len : p);
+    }
+    alignas(64) F sums[kChunk];
+    for (std::uint32_t k0 = 0; k0 < n; k0 += kChunk) {
+        const std::uint32_t frames = n - k0 < kChunk ? n - k0 : kChunk;
+        for (std::uint32_t j = 0; j < frames; ++j) sums[j] = F{};
+        for (int g = 0; g < groups; ++g) {
+            bool glide = false, fade = false;
+            for (int l = 0; l < W; ++l) {
+                glide = glide || b.freq_step[static_cast<std::size_t>(g * W + l)] != 0;
+                fade = fade || b.amp_step[static_cast<std::size_t>(g * W + l)] != 0;
+            }
+            if (glide)
+                group_frames<W, kFma, true, true>(sums, b, g * W, k0, frames, s);
+            else if (fade)
+                group_frames<W, kFma, false, true>(sums, b, g * W, k0, frames, s);
+            else
+                group_frames<W, kFma, false, false>(sums, b, g * W, k0, frames, s);
+        }
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            float sum = 0;
+            for (int l = 0; l < W; ++l) sum += sums[j][l];
+            mix[k0 + j] += sum;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const std::int32_t p = b.phase[k] / 4 - s.offset;
+        b.phase[k] = p < 0 ? p + len : p;
+    }
 }
 
 #if defined(__clang__)
@@ -140,46 +219,59 @@ __attribute__((always_inline)) inline void group_body(float* mix, SineRamp* osc,
 #define LT_AVX512 "avx512f,avx512vl,avx512dq,avx512bw,avx2,fma,prefer-vector-width=512"
 #endif
 
-__attribute__((target(LT_AVX512))) void group_avx512(float* mix, SineRamp* osc, std::uint32_t n, int len) {
-    group_body<true>(mix, osc, n, len);
+__attribute__((target(LT_AVX512))) void bank_avx512(float* mix, SineBank& b, std::uint32_t n, int len) {
+    bank_body<16, true>(mix, b, n, len);
 }
-__attribute__((target("avx2,fma"))) void group_avx2(float* mix, SineRamp* osc, std::uint32_t n, int len) {
-    group_body<true>(mix, osc, n, len);
+__attribute__((target("avx2,fma"))) void bank_avx2(float* mix, SineBank& b, std::uint32_t n, int len) {
+    bank_body<8, true>(mix, b, n, len);
 }
-void group_plain(float* mix, SineRamp* osc, std::uint32_t n, int len) { group_body<false>(mix, osc, n, len); }
+void bank_plain(float* mix, SineBank& b, std::uint32_t n, int len) { bank_body<4, false>(mix, b, n, len); }
 
-using GroupFn = void (*)(float*, SineRamp*, std::uint32_t, int);
+using BankFn = void (*)(float*, SineBank&, std::uint32_t, int);
 
 // Chosen once, at the first call (outside any audio callback: the banks are set up first).
-GroupFn chosen_group() {
+BankFn chosen_bank() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"))
-        return group_avx512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return group_avx2;
-    return group_plain;
+        return bank_avx512;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return bank_avx2;
+    return bank_plain;
 }
-const GroupFn group_fn = chosen_group();
+const BankFn bank_fn = chosen_bank();
+
+float cos_poly(float r) {
+    const float u = r * r;
+    float q = static_cast<float>(kCos[kTerms - 1]);
+    for (int t = kTerms - 2; t >= 0; --t) q = q * u + static_cast<float>(kCos[t]);
+    return q;
+}
 
 }  // namespace
 
 int add_sine_any(float* mix, const SineRamp& o, std::uint32_t n, int len) {
     const float to_radians = static_cast<float>(kTwoPi / len);
+    const int quarter = len / 4;
+    const float centre = static_cast<float>(len) / 4 + static_cast<float>(quarter);
     int p = o.phase;
     for (std::uint32_t k = 0; k < n; ++k) {
         const float kf = static_cast<float>(k);
         long long q = (static_cast<long long>(p) + static_cast<int>(o.freq + o.freq_step * kf)) % len;
         p = static_cast<int>(q < 0 ? q + len : q);
-        const float r = static_cast<float>(p) * to_radians - kPiF;
-        mix[k] += sin_of_shifted<false>(r) * (o.amp + o.amp_step * kf);
+        const int w = p + quarter >= len ? p + quarter - len : p + quarter;  // as in the lanes
+        mix[k] += cos_poly((static_cast<float>(w) - centre) * to_radians) * (o.amp + o.amp_step * kf);
     }
     return p;
 }
 
-void add_sine_group(float* mix, SineRamp* osc, int count, std::uint32_t n, int len) {
-    SineRamp lanes[W];
-    for (int l = 0; l < count && l < W; ++l) lanes[l] = osc[l];
-    // Unused lanes stay silent at phase 0 and add zeros, which leave the sums as they are.
-    group_fn(mix, lanes, n, len);
-    for (int l = 0; l < count && l < W; ++l) osc[l].phase = lanes[l].phase;
+void add_sine_bank(float* mix, SineBank& bank, std::uint32_t n, int len) {
+    if (len <= kMaxLaneLen) {
+        bank_fn(mix, bank, n, len);
+        return;
+    }
+    for (int i = 0; i < bank.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const SineRamp o{bank.phase[k], bank.amp[k], bank.amp_step[k], bank.freq[k], bank.freq_step[k]};
+        bank.phase[k] = add_sine_any(mix, o, n, len);
+    }
 }

@@ -1,8 +1,11 @@
 // The live banks' sine of an integer phase: sin(2 pi p / len) evaluated by a polynomial rather than read from
-// the table, for groups of oscillators side by side, with the processor's widest vectors where it has them.
+// the table, for many oscillators side by side, with the processor's widest vectors where it has them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "core/table.h"
 
 // One oscillator of a block: its phase (in [0, len)) and the ramps of its amplitude and frequency across the block.
 struct SineRamp {
@@ -11,13 +14,29 @@ struct SineRamp {
     float freq = 0, freq_step = 0;  // frequency at frame 0 (Hz, table entries per frame), added per frame
 };
 
-constexpr int kSineGroup = 16;  // oscillators evaluated side by side
+// The oscillators of one block whose steps stay within one period, one array per field so that consecutive
+// oscillators fill the lanes of a vector. Audio-thread scratch: filled by `add`, rendered by add_sine_bank.
+struct SineBank {
+    static constexpr int kLanes = 16;  // the widest vectors' lanes: the bank renders whole groups of them
+    static_assert(kMaxLiveCandidates % kLanes == 0);
+    int count = 0;
+    alignas(64) std::array<std::int32_t, kMaxLiveCandidates> phase{};
+    alignas(64) std::array<float, kMaxLiveCandidates> amp{}, amp_step{}, freq{}, freq_step{};
+    void add(const SineRamp& o) {
+        const auto i = static_cast<std::size_t>(count++);
+        phase[i] = o.phase;
+        amp[i] = o.amp;
+        amp_step[i] = o.amp_step;
+        freq[i] = o.freq;
+        freq_step[i] = o.freq_step;
+    }
+};
 
-// Adds the terms of `count` (at most kSineGroup) oscillators into mix[0 .. n): before frame k each phase moves
-// on by its step (int)(freq + freq_step * k), which must lie in [0, len), and frame k receives
-// sin(2 pi phase / len) * (amp + amp_step * k) of each oscillator in turn, first to last, as a frame-by-frame
-// loop would add them. Leaves each oscillator's phase after the block in its `phase`. Allocates nothing.
-void add_sine_group(float* mix, SineRamp* osc, int count, std::uint32_t n, int len);
+// Adds the terms of the bank's `count` (at most kMaxLiveCandidates) oscillators into mix[0 .. n): before frame k
+// each phase moves on by its step (int)(freq + freq_step * k), which must lie in [0, len), and frame k receives
+// sin(2 pi phase / len) * (amp + amp_step * k) of each oscillator. The phases are exactly those of a frame-by-frame
+// loop; the sums may round differently. Leaves each phase after the block in `phase`; allocates nothing.
+void add_sine_bank(float* mix, SineBank& bank, std::uint32_t n, int len);
 // One oscillator whose steps may lie anywhere (negative, or a period or more): the phase is reduced into
 // [0, len) at every frame. Returns the phase after the block.
 int add_sine_any(float* mix, const SineRamp& osc, std::uint32_t n, int len);
