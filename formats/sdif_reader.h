@@ -8,16 +8,20 @@
 // number + 1.
 inline constexpr const char* kTracksFromZeroLine = "Track numbers start at 0: each is read as number + 1";
 
-// Tracks (type 1 or 2). Each pass walks the frames from the start.
-// Sets `partials` to the highest track index (plus one when the file numbers its tracks from 0); returns the
-// type, or -1 after a one-line reason when the file's structure is broken (a count that is not a number or does
-// not fit, an index too large).
+// Each pass walks the frames from the start. The counting pass (the first for tracks, the second for the
+// fundamental) and the import read them in stretches of about reader_stretch_bytes side by side, with the outcome
+// and the lines of one walk in the file's order.
+
+// Tracks (type 1 or 2): sets `partials` to the highest track index (plus one when the file numbers its tracks
+// from 0); returns the type, or -1 after a one-line reason when the file's structure is broken (a count that is
+// not a number or does not fit, an index too large).
 int visit_sdiffile(const TokenStream& ts, int type);
 // Counts the rows per track into npoints (type 1 or 2), or the fundamental's points into npoints[0]
 // (type 3, where -1 means the file does not start "SDIF" x "1FQ0"). Returns the type.
 int revisit_sdiffile(const TokenStream& ts, int type);
 // Reads the breakpoints into parray; returns the type, or -1 after a one-line reason when a value is not a
-// number. A track index of 0 or below ends the reading, keeping what was read before it.
+// number (the table is then to be emptied). A track index of 0 or below ends the reading, keeping what was read
+// before it.
 int import_sdiffile(const TokenStream& ts, int type);
 // Phase of a track's breakpoint at `time` after `prev`: the elapsed cycles, plus (sinusoidal tracks, type 1)
 // the row's phase column in radians as it stands; wrapped once.

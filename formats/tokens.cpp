@@ -156,6 +156,18 @@ bool map_file(const std::string& path, TokenStream& ts) {
     return true;
 }
 
+std::size_t count_words_between(const TokenStream& ts, std::size_t from, std::size_t to) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const char* b = ts.bytes.data();
+    std::size_t n = 0;
+    for (std::size_t at = from; at < to; at += kPiece) {
+        std::size_t stop = std::min(to, at + kPiece);
+        n += count_starts(b, at, stop);
+        ts.release(b + at, b + stop);
+    }
+    return n;
+}
+
 void tokenize(TokenStream& ts) {
     ts.unmap();
     ts.bytes = ts.text;

@@ -43,6 +43,9 @@ bool map_file(const std::string& path, TokenStream& ts);
 // Makes ts.text the stream's bytes and counts its words (the C locale's white space separates them).
 void tokenize(TokenStream& ts);
 TokenStream tokenize_text(std::string text);
+// The words that begin in bytes [from, to) of the stream, giving back the mapped pages counted; for readers that
+// start cursors part way into a file.
+std::size_t count_words_between(const TokenStream& ts, std::size_t from, std::size_t to);
 
 inline bool is_token_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

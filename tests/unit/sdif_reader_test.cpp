@@ -1,12 +1,17 @@
 // The SDIF text reader: track numbering, sanity removal, phase rules, end treatment, the fundamental, refusals.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "formats/detect.h"
 #include "formats/sdif_reader.h"
+#include "formats/side_by_side.h"
 #include "reader_test_support.h"
 
 namespace {
@@ -231,6 +236,126 @@ TEST_F(SdifTest, ARealTextWithoutANameTableIsKnownByItsFirstFrame) {
     EXPECT_FLOAT_EQ(parray[80][0].freq, 21694.1f);
     allocate_side_arrays();
     EXPECT_STREQ(check_table(), "");
+}
+
+// Frames read in many stretches side by side give what one stretch read in order gives, bit for bit and line for
+// line, wherever the cuts land (on a frame header inside another matrix's data, among tracks spread wide); and
+// the first fault in the file's order, in a late stretch, ends the reading as it ends the reading in order.
+TEST_F(SdifTest, StretchesReadSideBySideGiveTheReadingInOrder) {
+    // 300 frames of tracks numbered from 0, each track living twenty frames; `edit(k, r, word)` may replace
+    // word `word` (0 index .. 3 phase) of row r of frame k, or (r = -1) the row count.
+    using Edit = std::function<const char*(int k, int r, int word)>;
+    auto text = [](const char* table, const char* sig, const Edit& edit) {
+        std::string s;
+        char b[160];
+        auto put = [&](const char* given, const char* fmt, auto v) {
+            if (given) s += given;
+            else s.append(b, static_cast<std::size_t>(std::snprintf(b, sizeof b, fmt, v)));
+        };
+        for (int k = 0; k < 300; ++k) {
+            const int rows = 3 + k % 7;
+            const bool noise = k % 5 == 2;
+            std::snprintf(b, sizeof b, "\n%s\t%d\t0\t%.3f\n", sig, noise ? 2 : 1, 0.01 * k);
+            s += b;
+            if (noise) s += std::string("  XINT\t0x0001\t1\t4\n\t") + sig + " 1 0 9\n";
+            if (k % 7 == 4) s += "\n1FOB\t1\t0\t0.5\n  1FOB\t0x0004\t1\t2\n\t5\t5\n";
+            s += std::string("  ") + sig + "\t0x0004\t";
+            put(edit(k, -1, 0), "%d", rows);
+            s += "\t4\n";
+            for (int r = 0; r < rows; ++r) {
+                s += '\t';
+                put(edit(k, r, 0), "%d", (k / 20) * 4 + r);
+                s += '\t';
+                put(edit(k, r, 1), "%.2f", 100.0 + 37.1 * r + 0.3 * k);
+                s += '\t';
+                put(edit(k, r, 2), "%.4f", 0.001 * (r + k % 9 + 1));
+                s += '\t';
+                put(edit(k, r, 3), "%.3f", 0.1 * (k % 13) - 0.6);
+                s += '\n';
+            }
+        }
+        return sdif(table, s);
+    };
+    auto at = [](int fk, int fr, int fw, const char* word) {
+        return [=](int k, int r, int w) { return k == fk && r == fr && w == fw ? word : nullptr; };
+    };
+    auto both = [](Edit a, Edit b) {
+        return [=](int k, int r, int w) { return a(k, r, w) ? a(k, r, w) : b(k, r, w); };
+    };
+    const Edit none = [](int, int, int) { return nullptr; };
+
+    struct Read {
+        int result;
+        std::string lines;
+        std::vector<std::vector<Breakpoint>> table;
+        float minfreq, maxfreq, maxamp;
+    };
+    auto read = [&](const std::string& file, int type, std::size_t stretch) {
+        SetUp();
+        reader_stretch_bytes = stretch;
+        TokenStream ts = tokenize_text(file);
+        int r = type == kTypeSdifFq0 ? read_sdif_fundamental(ts) : read_sdif_tracks(ts, type);
+        reader_stretch_bytes = std::size_t{4} << 20;
+        return Read{r, said(), parray, minfreq, maxfreq, maxamp};
+    };
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    // Reads the file in one stretch and in stretches of 256 bytes: the same outcome, lines and table.
+    auto same_both_ways = [&](const std::string& file, int type, const char* line, const char* name) {
+        const Read one = read(file, type, std::size_t{1} << 30), many = read(file, type, 256);
+        EXPECT_EQ(one.result, many.result) << name;
+        EXPECT_EQ(one.lines, many.lines) << name;
+        EXPECT_NE(one.lines.find(line + std::string("\n")), std::string::npos) << name << "\n" << one.lines;
+        ASSERT_EQ(one.table.size(), many.table.size()) << name;
+        for (std::size_t i = 0; i < one.table.size(); ++i) {
+            ASSERT_EQ(one.table[i].size(), many.table[i].size()) << name << " " << i;
+            for (std::size_t j = 0; j < one.table[i].size(); ++j) {
+                const Breakpoint &x = one.table[i][j], &y = many.table[i][j];
+                EXPECT_TRUE(bits(x.time) == bits(y.time) && bits(x.freq) == bits(y.freq) &&
+                            bits(x.amp) == bits(y.amp) && bits(x.phase) == bits(y.phase) && x.selected == y.selected)
+                    << name << " " << i << " " << j;
+            }
+        }
+        EXPECT_EQ(bits(one.minfreq), bits(many.minfreq)) << name;
+        EXPECT_EQ(bits(one.maxfreq), bits(many.maxfreq)) << name;
+        EXPECT_EQ(bits(one.maxamp), bits(many.maxamp)) << name;
+    };
+    const struct {
+        const char* name;
+        const char* table;
+        const char* sig;
+        int type;
+        Edit edit;
+        const char* line;  // a line both readings print
+    } cases[] = {
+        {"tracks", "SinusoidalTracks", "1TRC", kTypeSdifTrc, none, "Num. Partials: 65"},
+        {"harmonics", "HarmonicTracks", "1HRM", kTypeSdifHrm, none, "Num. Partials: 65"},
+        {"a track far from the others", "SinusoidalTracks", "1TRC", kTypeSdifTrc, at(250, 0, 0, "20000"),
+         "Num. Partials: 20001"},
+        {"a bad value, then a broken count", "SinusoidalTracks", "1TRC", kTypeSdifTrc,
+         both(at(150, 1, 2, "loud"), at(170, -1, 0, "many")), "File corrupt: count expected, found \"many\""},
+        {"two bad values", "SinusoidalTracks", "1TRC", kTypeSdifTrc, both(at(120, 2, 1, "x1"), at(160, 0, 1, "y1")),
+         "File corrupt: a number was expected, found \"x1\""},
+        {"a negative index", "SinusoidalTracks", "1TRC", kTypeSdifTrc, at(140, 1, 0, "-3"),
+         "All corrupt partials removed"},
+        {"a bad phase where it is read", "SinusoidalTracks", "1TRC", kTypeSdifTrc,
+         both(at(0, 0, 3, "ph"), at(141, 0, 3, "ph2")), "File corrupt: a number was expected, found \"ph2\""},
+    };
+    for (const auto& c : cases) same_both_ways(text(c.table, c.sig, c.edit), c.type, c.line, c.name);
+
+    // The fundamental: frames with a value, frames without, matrices beyond a frame's count (read as frames of
+    // no matrices); then a value that is no number in a late frame.
+    std::string f0 = "SDIF\n\nSDFC\n";
+    for (int k = 0; k < 400; ++k) {
+        const bool empty = k % 9 == 3;
+        f0 += frame("1FQ0", std::to_string(0.01 * k).c_str(), empty ? 0 : 1,
+                    empty ? "" : std::to_string(200.0 + 0.7 * (k % 50)) + " 1", 2);
+        if (k % 11 == 6) f0 += "  1FQ0\t0x0004\t1\t1\n\t999\n";
+    }
+    f0 += "\nENDC\nENDF\n";
+    same_both_ways(f0, kTypeSdifFq0, "PARTIAL # 0   355 POINTS", "fundamental");
+    std::string bad = f0;
+    bad.replace(bad.find("220.300000", bad.size() * 3 / 4), 10, "hz");
+    same_both_ways(bad, kTypeSdifFq0, "File corrupt: a number was expected, found \"hz\"", "fundamental, late fault");
 }
 
 TEST_F(SdifTest, TheFundamentalBecomesOnePartial) {
