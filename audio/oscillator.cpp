@@ -358,8 +358,40 @@ __attribute__((target("avx2,fma"))) inline void add8_avx2(double* p, Whole8 w) {
     _mm256_storeu_pd(p + 4, _mm256_add_pd(_mm256_loadu_pd(p + 4), w.hi));
 }
 
+// Every lane at one position: each sample's whole numbers are summed across the rows of lanes, four samples'
+// sums at a time, with no transpose.
+__attribute__((target("avx2,fma"))) void scatter_together_avx2(const float* y, int n, int width, int active,
+                                                               double* out) {
+    const __m256d whole_v = _mm256_set1_pd(kWhole);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m256d s[4];
+        for (int q = 0; q < 4; ++q) {
+            const float* row = y + (i + q) * width;
+            Whole8 w = whole8_avx2(_mm256_loadu_ps(row), whole_v);
+            __m256d sum = _mm256_add_pd(w.lo, w.hi);
+            for (int l0 = kGroup; l0 < active; l0 += kGroup) {
+                w = whole8_avx2(_mm256_loadu_ps(row + l0), whole_v);
+                sum = _mm256_add_pd(sum, _mm256_add_pd(w.lo, w.hi));
+            }
+            s[q] = sum;
+        }
+        __m256d h01 = _mm256_hadd_pd(s[0], s[1]), h23 = _mm256_hadd_pd(s[2], s[3]);
+        __m256d four = _mm256_add_pd(_mm256_permute2f128_pd(h01, h23, 0x20), _mm256_permute2f128_pd(h01, h23, 0x31));
+        _mm256_storeu_pd(out + i, _mm256_add_pd(_mm256_loadu_pd(out + i), four));
+    }
+    for (; i < n; ++i)
+        for (int l = 0; l < active; ++l) out[i] += whole(y[i * width + l]);
+}
+
 __attribute__((target("avx2,fma"))) void scatter_avx2(const float* y, int n, int width, int active,
                                                       const std::int64_t* pos, double* acc) {
+    bool all_together = active % kGroup == 0 && pos[0] >= 0;
+    for (int l = 1; all_together && l < active; ++l) all_together = pos[l] == pos[0];
+    if (all_together) {
+        scatter_together_avx2(y, n, width, active, acc + pos[0]);
+        return;
+    }
     const __m256d whole_v = _mm256_set1_pd(kWhole);
     for (int l0 = 0; l0 < active; l0 += kGroup) {
         bool whole_group = l0 + kGroup <= active;

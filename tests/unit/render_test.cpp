@@ -75,13 +75,15 @@ float max_difference(const std::vector<float>& a, const std::vector<float>& b) {
 
 // A varied table: glides up and down, phases below and above pi, staggered starts, segments shorter than a
 // sample, a partial of one breakpoint, and one ending after the sound's end as the table claims it.
-void varied_table() {
+// together: every partial starts at 0 with breakpoints at the same times, as the harmonics of one note do.
+void varied_table(bool together = false) {
     std::vector<std::vector<Breakpoint>> ps;
     for (int i = 0; i < 37; ++i) {
-        float t0 = 0.013f * static_cast<float>(i % 7);
+        float t0 = together ? 0.0f : 0.013f * static_cast<float>(i % 7);
+        float dt = together ? 0.0173f : 0.0173f + 0.001f * static_cast<float>(i % 3);
         float f0 = 80.0f + 211.0f * static_cast<float>(i), f1 = f0 * (i % 2 ? 1.3f : 0.7f);
-        ps.push_back(glide(12 + i % 5, t0, 0.0173f + 0.001f * static_cast<float>(i % 3), f0, f1, -12.0f - static_cast<float>(i % 9),
-                           -30, i % 3 == 0 ? 0.0f : 4.0f));
+        ps.push_back(glide(together ? 14 : 12 + i % 5, t0, dt, f0, f1, -12.0f - static_cast<float>(i % 9), -30,
+                           i % 3 == 0 ? 0.0f : 4.0f));
     }
     ps[5].insert(ps[5].begin() + 3, ps[5][3]);     // two breakpoints at one time
     ps[6][4].time = ps[6][3].time + 1e-6f;         // a segment shorter than a sample
@@ -244,52 +246,55 @@ TEST_F(Render, FastPathMatchesTheReference) {
 
 // Every sum is exact, so a render gives the same samples, bit for bit, for any number of threads and any dealing
 // of the partials: here against one thread, and against each partial rendered alone, the sums added in reverse
-// order, unscaled and normalised to a peak of 0.7. Both renderers, in the widest and the plain vectors, with a length
-// that is not a whole number of cache lines, and more threads than partials.
+// order, unscaled and normalised to a peak of 0.7. Both renderers, in the widest and the plain vectors, partials
+// that start apart and together, a length that is not a whole number of cache lines, and more threads than partials.
 TEST_F(Render, SameSamplesBitForBitForAnyThreadCount) {
-    varied_table();
-    sndlen = 0.37f;
-    const auto N = static_cast<std::int64_t>(std::trunc(44100.0f * sndlen));
-    ASSERT_NE(N % 16, 0);
-    auto bits_differ_at = [](const std::vector<float>& a, const std::vector<float>& b) {
-        auto d = std::mismatch(a.begin(), a.end(), b.begin(), b.end(), [](float x, float y) {
-            return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
-        });
-        return d.first - a.begin();
-    };
-    // The widest form the processor has, and the plain one every processor runs.
-    for (auto [vectors, sel_only] : {std::pair{RenderVectors::avx512, false}, std::pair{RenderVectors::avx512, true},
-                                     std::pair{RenderVectors::plain, true}}) {
-        render_vectors_limit = vectors;
-        for (auto& p : parray)
-            for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = sel_only && j % 4 != 3 ? 1 : 0;
-        const double scale = accumulation_scale(parray, partials);
-        std::vector<double> sums(static_cast<std::size_t>(N), 0.0), alone(sums.size());
-        for (int p = partials - 1; p >= 0; --p) {
-            std::fill(alone.begin(), alone.end(), 0.0);
-            const int which[] = {p};
-            render_partials(parray, which, sel_only, R, scale, alone.data(), N);
-            for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += alone[k];
-        }
-        std::vector<float> mix(sums.size());
-        for (std::size_t k = 0; k < mix.size(); ++k) mix[k] = static_cast<float>(sums[k] / scale);
-        float peak = peak_of(mix);
-        ASSERT_GT(peak, 0.1f);
-        const float factor = static_cast<float>(0.7 / static_cast<double>(peak));
-        for (float& m : mix) m *= factor;
+    for (bool together : {false, true}) {
+        reset_table();
+        varied_table(together);
+        sndlen = 0.37f;
+        const auto N = static_cast<std::int64_t>(std::trunc(44100.0f * sndlen));
+        ASSERT_NE(N % 16, 0);
+        auto bits_differ_at = [](const std::vector<float>& a, const std::vector<float>& b) {
+            auto d = std::mismatch(a.begin(), a.end(), b.begin(), b.end(), [](float x, float y) {
+                return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+            });
+            return d.first - a.begin();
+        };
+        // The widest form the processor has, and the plain one every processor runs.
+        for (auto [vectors, sel_only] : {std::pair{RenderVectors::avx512, false}, std::pair{RenderVectors::avx512, true},
+                                         std::pair{RenderVectors::plain, true}}) {
+            render_vectors_limit = vectors;
+            for (auto& p : parray)
+                for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = sel_only && j % 4 != 3 ? 1 : 0;
+            const double scale = accumulation_scale(parray, partials);
+            std::vector<double> sums(static_cast<std::size_t>(N), 0.0), alone(sums.size());
+            for (int p = partials - 1; p >= 0; --p) {
+                std::fill(alone.begin(), alone.end(), 0.0);
+                const int which[] = {p};
+                render_partials(parray, which, sel_only, R, scale, alone.data(), N);
+                for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += alone[k];
+            }
+            std::vector<float> mix(sums.size());
+            for (std::size_t k = 0; k < mix.size(); ++k) mix[k] = static_cast<float>(sums[k] / scale);
+            float peak = peak_of(mix);
+            ASSERT_GT(peak, 0.1f);
+            const float factor = static_cast<float>(0.7 / static_cast<double>(peak));
+            for (float& m : mix) m *= factor;
 
-        std::vector<float> one;
-        for (int threads : {1, 2, 3, 7, 64}) {
-            zgen.floatmax = -1;
-            render_thread_count = threads;
-            sel_only ? synssumWT(kRenderKeep, nullptr) : synsumWT(kRenderKeep, nullptr);
-            auto v = rendered();
-            ASSERT_EQ(v.size(), mix.size());
-            if (one.empty()) one = v;
-            EXPECT_EQ(bits_differ_at(v, one), N) << threads << " threads, selected only: " << sel_only;
-            EXPECT_EQ(bits_differ_at(v, mix), N) << threads << " threads, selected only: " << sel_only;
-            EXPECT_EQ(zgen.floatmax, sel_only ? -1.0f : factor) << threads << " threads";
-            EXPECT_FLOAT_EQ(peak_of(v), 0.7f);
+            std::vector<float> one;
+            for (int threads : {1, 2, 3, 7, 64}) {
+                zgen.floatmax = -1;
+                render_thread_count = threads;
+                sel_only ? synssumWT(kRenderKeep, nullptr) : synsumWT(kRenderKeep, nullptr);
+                auto v = rendered();
+                ASSERT_EQ(v.size(), mix.size());
+                if (one.empty()) one = v;
+                EXPECT_EQ(bits_differ_at(v, one), N) << threads << " threads, selected only: " << sel_only;
+                EXPECT_EQ(bits_differ_at(v, mix), N) << threads << " threads, selected only: " << sel_only;
+                EXPECT_EQ(zgen.floatmax, sel_only ? -1.0f : factor) << threads << " threads";
+                EXPECT_FLOAT_EQ(peak_of(v), 0.7f);
+            }
         }
     }
     render_vectors_limit = RenderVectors::avx512;
