@@ -1,5 +1,5 @@
-// The offline oscillator: the segments a partial sounds, and two renderers of them into a buffer (the fast one
-// the render threads use, and the plain per-sample reference with one sinf per sample).
+// The offline oscillator: the segments a partial sounds, and two renderers of them (the fast one the render threads
+// use, into exact sums, and the plain per-sample reference with one sinf per sample, into a float buffer).
 #pragma once
 
 #include <cstdint>

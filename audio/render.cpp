@@ -125,8 +125,9 @@ float factor_of(const RenderCrew& crew) {
     return peak > 0 ? static_cast<float>(0.7 / static_cast<double>(peak)) : 0.0f;
 }
 
-// One worker's part in a render: shares, then (once all are rendered) ranges of the mix, then (once the peak is
-// known) ranges of the normalisation, each range's buffer space given back as soon as it is no longer read.
+// One worker's part in a render: groups of partials' highest levels, then (once the scale is set) shares, then
+// (once all are rendered) ranges of the mix, then (once the peak is known) ranges of the normalisation, a share's
+// sums given back with each range, as none is read any more.
 void crew_work(RenderCrew& crew) {
     claim_all(crew.next_level, crew.level_groups, [&](int g) {
         float top = -140;
