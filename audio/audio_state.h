@@ -58,7 +58,7 @@ struct LiveGen {
     // Audio-thread scratch of the render callback, sized before the stream starts.
     std::array<float, kMaxLiveCandidates> mix{};          // the bank's sum for each frame of the block
     SineBank bank;                                        // the block's oscillators within one period
-    std::array<std::int32_t, kMaxLiveCandidates> bank_members{};  // the candidate of each of the bank's oscillators
+    std::array<std::int32_t, SineBank::kSlots> bank_members{};  // the candidate in each of the bank's slots
     std::uint32_t reported_frames = 512;                  // frame count last reported as unusual
 };
 extern LiveGen wgen;

@@ -145,7 +145,7 @@ void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uin
     std::fill(mix, mix + n, 0.0f);
     // Oscillators whose steps stay within one period go to the polynomial bank, side by side; any other that
     // sounds adds its terms at once (the sums need no particular order).
-    g.bank.count = 0;
+    g.bank.clear();
     for (int i = 0; i < m; ++i) {
         const Ramp ramp = take_targets(g, cands[i], i, r);
         int p = g.phases[i];
@@ -156,16 +156,17 @@ void render_bank(LiveGen& g, const Candidate* cands, int m, float* out, std::uin
         if (ramp.amp == 0 && g.target_amps[i] == 0) {
             g.phases[i] = advance_silent(p, ramp, n, len);
         } else if (in_period) {
-            g.bank_members[static_cast<std::size_t>(g.bank.count)] = i;
-            g.bank.add(osc);
+            g.bank_members[static_cast<std::size_t>(g.bank.add(osc))] = i;
         } else {
             g.phases[i] = add_sine_any(mix, osc, n, len);
         }
         finish_candidate(g, i);
     }
     add_sine_bank(mix, g.bank, n, len);
-    for (int j = 0; j < g.bank.count; ++j)
-        g.phases[g.bank_members[static_cast<std::size_t>(j)]] = g.bank.phase[static_cast<std::size_t>(j)];
+    g.bank.for_each_slot([&](int j) {
+        const auto k = static_cast<std::size_t>(j);
+        g.phases[static_cast<std::size_t>(g.bank_members[k])] = g.bank.phase[k];
+    });
     apply_envelope(g, mix, out, n, gain);
 }
 

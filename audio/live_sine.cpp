@@ -1,12 +1,16 @@
-// The live banks' polynomial sine: the bank's oscillators in the lanes of vectors (16, 8 or 4 of them, as wide
-// as the processor allows), the block in chunks of frames. Each lane keeps its own integer phase, so the phases
-// are exactly a frame-by-frame loop's; each frame's terms are summed lane by lane and the lanes added into the
-// mix at the end of the chunk. No shuffles, gathers or conversions of the phase: a phase becomes a float by
-// setting it as the mantissa bits of a fixed power of two.
+// The live banks' sine: the bank's oscillators in the lanes of vectors (16, 8 or 4 of them, as wide as the
+// processor allows), the block in chunks of frames. Each lane keeps its own integer phase, so the phases are
+// exactly a frame-by-frame loop's; each frame's terms are summed lane by lane and the lanes added into the mix
+// at the end of the chunk. No shuffles, gathers or conversions of the phase: a phase becomes a float by setting
+// it as the mantissa bits of a fixed power of two. Gliding or fading oscillators evaluate a polynomial at every
+// frame; still ones (a held key, a resting mouse) run a recurrence restarted from the polynomial.
 #include "audio/live_sine.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <immintrin.h>  // declares the fused multiply-add builtins for GCC
 
 #include "core/table.h"
@@ -59,6 +63,7 @@ struct Vec {
     typedef float F __attribute__((vector_size(4 * W)));
     typedef std::uint32_t U __attribute__((vector_size(4 * W)));
     typedef std::int32_t I __attribute__((vector_size(4 * W)));
+    typedef double D __attribute__((vector_size(8 * W)));
 };
 
 template <class V>
@@ -90,6 +95,152 @@ __attribute__((always_inline)) inline typename Vec<W>::F mul_add(typename Vec<W>
     }
 }
 
+// The polynomial of a lane's shifted quarter phase w (see PhaseScale): sin(2 pi p / len) times the amplitude
+// folded into `c`.
+template <int W, bool kFma>
+__attribute__((always_inline)) inline typename Vec<W>::F sine_poly(typename Vec<W>::U w, const PhaseScale& s,
+                                                                   const typename Vec<W>::F* c) {
+    using F = typename Vec<W>::F;
+    const F v = __builtin_bit_cast(F, w | s.exponent) - s.bias;
+    const F u = v * v;
+    F q = mul_add<W, kFma>(u, c[kTerms - 1], c[kTerms - 2]);
+    for (int t = kTerms - 3; t >= 0; --t) q = mul_add<W, kFma>(q, u, c[t]);
+    return q;
+}
+
+// (k x) mod 4 len of quarter steps x in [0, 4 len), by doubling.
+template <int W>
+__attribute__((always_inline)) inline typename Vec<W>::U times(typename Vec<W>::U x, std::uint32_t k,
+                                                               std::uint32_t period4) {
+    using U = typename Vec<W>::U;
+    auto wrap = [&](U y) __attribute__((always_inline)) {
+        const U less = y - period4;
+        return less < y ? less : y;
+    };
+    U r{};
+    for (; k != 0; k >>= 1) {
+        if (k & 1) r = wrap(r + x);
+        x = wrap(x + x);
+    }
+    return r;
+}
+
+// x[Lo] + ... + x[Hi - 1], pairwise.
+template <int Lo, int Hi, class F>
+__attribute__((always_inline)) inline F tree_sum(const F* x) {
+    if constexpr (Hi - Lo == 1) {
+        return x[Lo];
+    } else {
+        constexpr int kMid = (Lo + Hi) / 2;
+        return tree_sum<Lo, kMid>(x) + tree_sum<kMid, Hi>(x);
+    }
+}
+
+// Frames of a still oscillator (steady step and amplitude) between restarts from the polynomial.
+constexpr std::uint32_t kRun = 32;
+
+// Still oscillators: the sine of a steady step w is the second-order recurrence s(k+1) = 2 cos(w) s(k) - s(k-1),
+// run in its difference form d(k+1) = d(k) - eps s(k), s(k+1) = s(k) + d(k+1), eps = 4 sin^2(w / 2): eps keeps
+// its relative precision for small steps, where 2 cos(w) would round away most of the frequency. The form drifts
+// where w nears half a period, so a lane whose step lies nearer half a period than a whole one runs the sequence
+// with every other frame negated, whose step lies within a quarter period of zero, and negates those frames back.
+// Every kRun frames each lane restarts from the polynomial's s and d = 2 sin(w / 2) cos(phase - w / 2), which
+// keeps it within 3e-6 of the true sine (the table's step is 1.4e-4 at 44.1 kHz, 3.3e-5 at 192 kHz). G groups
+// run side by side so that the chains of their frames overlap.
+template <int W, bool kFma, int G>
+__attribute__((always_inline)) inline void still_groups(typename Vec<W>::F* sums, SineBank& b, int first,
+                                                        std::uint32_t frames, const PhaseScale& s) {
+    using F = typename Vec<W>::F;
+    using U = typename Vec<W>::U;
+    using I = typename Vec<W>::I;
+    using D = typename Vec<W>::D;
+    const std::uint32_t len = s.period4 / 4;
+    auto wrap = [&](U x) __attribute__((always_inline)) {
+        const U less = x - s.period4;
+        return less < x ? less : x;
+    };
+    F unit[kTerms];
+    for (int t = 0; t < kTerms; ++t) unit[t] = F{} + s.coef[t];
+    U phase[G], run_step[G], cos_offset[G], flip[G];
+    F neg_eps[G], amp[G], amp2h[G];
+    for (int g = 0; g < G; ++g) {
+        const auto i = static_cast<std::size_t>(first + g * W);
+        const U w = load<U>(&b.phase[i]);
+        const U step = __builtin_bit_cast(U, __builtin_convertvector(load<F>(&b.freq[i]), I)) << 2;
+        const I far = (step - (len + 1)) < 2 * len - 1;  // nearer half a period than a whole one
+        const U e_u = far ? wrap(step + 2 * len) : step;
+        const I e = __builtin_bit_cast(I, e_u) - ((e_u > 2 * len) & static_cast<std::int32_t>(s.period4));
+        // sin(w / 2) for |w / 2| <= pi / 4 in double precision, so that eps is rounded once: its relative error
+        // is the drift of the frequency per frame.
+        const D x = __builtin_convertvector(e, D) * (kTwoPi / 2 / s.period4);
+        const D x2 = x * x;
+        const D h = x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 +
+                                                                                          x2 * (-1.0 / 39916800))))));
+        neg_eps[g] = __builtin_convertvector(-4 * h * h, F);
+        amp[g] = load<F>(&b.amp[i]);
+        amp2h[g] = amp[g] * __builtin_convertvector(h + h, F);
+        cos_offset[g] = len - __builtin_bit_cast(U, e >> 1);  // cos(x) = sin(x + len / 4), back by w / 2
+        flip[g] = __builtin_bit_cast(U, far) & 0x80000000u;
+        phase[g] = wrap(w + step);  // frame 0's
+        run_step[g] = times<W>(step, kRun, s.period4);
+        const U after = wrap(w + times<W>(step, frames, s.period4));
+        std::memcpy(&b.phase[i], &after, sizeof after);
+    }
+    F sv[G], dv[G];
+    auto sum_into = [&](std::uint32_t j, auto odd) __attribute__((always_inline)) {
+        F x[G];
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g) {
+            if constexpr (decltype(odd)::value)
+                x[g] = __builtin_bit_cast(F, __builtin_bit_cast(U, sv[g]) ^ flip[g]);
+            else
+                x[g] = sv[g];
+        }
+        sums[j] += tree_sum<0, G>(x);
+    };
+    auto frame = [&](std::uint32_t j, auto odd) __attribute__((always_inline)) {
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g) {
+            dv[g] = mul_add<W, kFma>(neg_eps[g], sv[g], dv[g]);
+            sv[g] += dv[g];
+        }
+        sum_into(j, odd);
+    };
+    for (std::uint32_t j0 = 0; j0 < frames; j0 += kRun) {
+        const std::uint32_t run = frames - j0 < kRun ? frames - j0 : kRun;
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g) {
+            sv[g] = sine_poly<W, kFma>(phase[g], s, unit) * amp[g];
+            dv[g] = sine_poly<W, kFma>(wrap(phase[g] + cos_offset[g]), s, unit) * amp2h[g];
+            phase[g] = wrap(phase[g] + run_step[g]);
+        }
+        sum_into(j0, std::false_type{});
+        std::uint32_t m = 1;
+        for (; m + 2 <= run; m += 2) {
+            frame(j0 + m, std::true_type{});
+            frame(j0 + m + 1, std::false_type{});
+        }
+        if (m < run) frame(j0 + m, std::true_type{});
+    }
+}
+
+// The still groups [0, groups) in runs of G, the rest in one smaller run.
+template <int W, bool kFma, int G>
+__attribute__((always_inline)) inline void still_bank(typename Vec<W>::F* sums, SineBank& b, int groups,
+                                                      std::uint32_t frames, const PhaseScale& s) {
+    int g = 0;
+    for (; g + G <= groups; g += G) still_groups<W, kFma, G>(sums, b, g * W, frames, s);
+    if constexpr (G > 1) {
+        if (g < groups) {
+            const int rest = groups - g;
+            // Falls to the run of exactly `rest` groups.
+            [&]<int... K>(std::integer_sequence<int, K...>) __attribute__((always_inline)) {
+                ((rest == K + 1 ? still_groups<W, kFma, K + 1>(sums, b, g * W, frames, s) : void()), ...);
+            }(std::make_integer_sequence<int, G - 1>{});
+        }
+    }
+}
+
 // Frames k0 .. k0 + frames - 1 of the W oscillators from `first` on, their terms added into sums[0 .. frames).
 // The phase steps are computed exactly as the table loop computes them (the file is built without fused
 // multiply-adds, and the step is written as a product and a sum), so the phases are the table loop's; the
@@ -107,8 +258,7 @@ __attribute__((always_inline)) inline void group_frames(typename Vec<W>::F* sums
     U w = load<U>(&b.phase[i]);
     const F freq = load<F>(&b.freq[i]), freq_step = load<F>(&b.freq_step[i]);
     const F amp0 = load<F>(&b.amp[i]), amp_step = load<F>(&b.amp_step[i]);
-    const U period4 = U{} + s.period4, exponent = U{} + s.exponent;
-    const F bias = F{} + s.bias;
+    const U period4 = U{} + s.period4;
     // With a steady amplitude the polynomial carries it in its coefficients (amplitudes above 1e-28 keep them
     // normal numbers), and a frame's term is the polynomial itself.
     F c[kTerms];
@@ -122,10 +272,7 @@ __attribute__((always_inline)) inline void group_frames(typename Vec<W>::F* sums
         return __builtin_bit_cast(U, __builtin_convertvector(freq + freq_step * kf, I)) << 2;
     };
     auto add_term = [&](U phase, F kf, std::uint32_t j) __attribute__((always_inline)) {
-        const F v = __builtin_bit_cast(F, phase | exponent) - bias;
-        const F u = v * v;
-        F q = mul_add<W, kFma>(u, c[kTerms - 1], c[kTerms - 2]);
-        for (int t = kTerms - 3; t >= 0; --t) q = mul_add<W, kFma>(q, u, c[t]);
+        const F q = sine_poly<W, kFma>(phase, s, c);
         if constexpr (kAmpRamp)
             sums[j] = mul_add<W, kFma>(q, mul_add<W, kFma>(amp_step, kf, amp0), sums[j]);
         else
@@ -167,50 +314,72 @@ __attribute__((always_inline)) inline void group_frames(typename Vec<W>::F* sums
     std::memcpy(&b.phase[i], &w, sizeof w);
 }
 
+// Frames of a group of moving oscillators (gliding or fading): the polynomial at every frame.
+template <int W, bool kFma>
+__attribute__((always_inline)) inline void moving_group(typename Vec<W>::F* sums, SineBank& b, int first,
+                                                        std::uint32_t k0, std::uint32_t frames,
+                                                        const PhaseScale& s) {
+    bool glide = false, fade = false;
+    for (int l = 0; l < W; ++l) {
+        glide = glide || b.freq_step[static_cast<std::size_t>(first + l)] != 0;
+        fade = fade || b.amp_step[static_cast<std::size_t>(first + l)] != 0;
+    }
+    if (glide)
+        group_frames<W, kFma, true, true>(sums, b, first, k0, frames, s);
+    else if (fade)
+        group_frames<W, kFma, false, true>(sums, b, first, k0, frames, s);
+    else
+        group_frames<W, kFma, false, false>(sums, b, first, k0, frames, s);
+}
+
+// Runs of still groups side by side, as many as the registers hold.
+template <int W>
+constexpr int kStillRun = W == 16 ? 8 : 6;
+
 template <int W, bool kFma>
 __attribute__((always_inline)) inline void bank_body(float* mix, SineBank& b, std::uint32_t n, int len) {
     using F = typename Vec<W>::F;
     const PhaseScale s = phase_scale(len);
-    const int count = b.count, groups = (count + W - 1) / W;
-    // Lanes past the last oscillator are silent; every phase into quarter entries shifted by a quarter period.
-    for (int i = count; i < groups * W; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        b.phase[k] = 0;
-        b.amp[k] = b.amp_step[k] = b.freq[k] = b.freq_step[k] = 0;
-    }
-    for (int i = 0; i < groups * W; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const std::int32_t p = b.phase[k] + s.offset;
-        b.phase[k] = 4 * (p >= len ? p - len : p);
-    }
+    // Each run in whole groups: the still ones from slot 0, the moving ones up to the last slot. Lanes past
+    // either run's oscillators are silent; every phase into quarter entries shifted by a quarter period.
+    const int still_groups = (b.still + W - 1) / W;
+    const int moving_first = (SineBank::kSlots - b.moving) / W * W;
+    auto silence = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            b.phase[k] = 0;
+            b.amp[k] = b.amp_step[k] = b.freq[k] = b.freq_step[k] = 0;
+        }
+    };
+    silence(b.still, still_groups * W);
+    silence(moving_first, SineBank::kSlots - b.moving);
+    auto to_quarters = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const std::int32_t p = b.phase[k] + s.offset;
+            b.phase[k] = 4 * (p >= len ? p - len : p);
+        }
+    };
+    to_quarters(0, still_groups * W);
+    to_quarters(moving_first, SineBank::kSlots);
     alignas(64) F sums[kChunk];
     for (std::uint32_t k0 = 0; k0 < n; k0 += kChunk) {
         const std::uint32_t frames = n - k0 < kChunk ? n - k0 : kChunk;
         for (std::uint32_t j = 0; j < frames; ++j) sums[j] = F{};
-        for (int g = 0; g < groups; ++g) {
-            bool glide = false, fade = false;
-            for (int l = 0; l < W; ++l) {
-                glide = glide || b.freq_step[static_cast<std::size_t>(g * W + l)] != 0;
-                fade = fade || b.amp_step[static_cast<std::size_t>(g * W + l)] != 0;
-            }
-            if (glide)
-                group_frames<W, kFma, true, true>(sums, b, g * W, k0, frames, s);
-            else if (fade)
-                group_frames<W, kFma, false, true>(sums, b, g * W, k0, frames, s);
-            else
-                group_frames<W, kFma, false, false>(sums, b, g * W, k0, frames, s);
-        }
+        still_bank<W, kFma, kStillRun<W>>(sums, b, still_groups, frames, s);
+        for (int first = moving_first; first < SineBank::kSlots; first += W)
+            moving_group<W, kFma>(sums, b, first, k0, frames, s);
         for (std::uint32_t j = 0; j < frames; ++j) {
             float sum = 0;
             for (int l = 0; l < W; ++l) sum += sums[j][l];
             mix[k0 + j] += sum;
         }
     }
-    for (int i = 0; i < count; ++i) {
+    b.for_each_slot([&](int i) {
         const auto k = static_cast<std::size_t>(i);
         const std::int32_t p = b.phase[k] / 4 - s.offset;
         b.phase[k] = p < 0 ? p + len : p;
-    }
+    });
 }
 
 #if defined(__clang__)
@@ -229,16 +398,18 @@ void bank_plain(float* mix, SineBank& b, std::uint32_t n, int len) { bank_body<4
 
 using BankFn = void (*)(float*, SineBank&, std::uint32_t, int);
 
-// Chosen once, at the first call (outside any audio callback: the banks are set up first).
-BankFn chosen_bank() {
+// The widest the processor has within a limit; chosen before any stream starts.
+BankFn chosen_bank(RenderVectors limit) {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"))
+    if (limit >= RenderVectors::avx512 && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512bw"))
         return bank_avx512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return bank_avx2;
+    if (limit >= RenderVectors::avx2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return bank_avx2;
     return bank_plain;
 }
-const BankFn bank_fn = chosen_bank();
+std::atomic<BankFn> bank_fn{chosen_bank(RenderVectors::avx512)};
 
 float cos_poly(float r) {
     const float u = r * r;
@@ -264,14 +435,16 @@ int add_sine_any(float* mix, const SineRamp& o, std::uint32_t n, int len) {
     return p;
 }
 
+void limit_live_vectors(RenderVectors widest) { bank_fn.store(chosen_bank(widest), std::memory_order_relaxed); }
+
 void add_sine_bank(float* mix, SineBank& bank, std::uint32_t n, int len) {
     if (len <= kMaxLaneLen) {
-        bank_fn(mix, bank, n, len);
+        bank_fn.load(std::memory_order_relaxed)(mix, bank, n, len);
         return;
     }
-    for (int i = 0; i < bank.count; ++i) {
+    bank.for_each_slot([&](int i) {
         const auto k = static_cast<std::size_t>(i);
         const SineRamp o{bank.phase[k], bank.amp[k], bank.amp_step[k], bank.freq[k], bank.freq_step[k]};
         bank.phase[k] = add_sine_any(mix, o, n, len);
-    }
+    });
 }

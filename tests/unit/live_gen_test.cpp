@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "audio/live_sine.h"
 #include "live_fixture.h"
 
 namespace {
@@ -73,8 +74,9 @@ TEST_F(LiveGen_, AFrequencyOf440Point7HzSoundsAs440Hz) {
         auto blk = pull(wgen.unit);
         s.insert(s.end(), blk.begin(), blk.end());
     }
-    // 440 Hz at 44.1 kHz repeats exactly after 2205 frames (22 periods); 440.7 Hz would not.
-    for (std::size_t k = 512; k + 2205 < s.size(); ++k) ASSERT_EQ(s[k], s[k + 2205]) << k;
+    // 440 Hz at 44.1 kHz repeats after 2205 frames (22 periods), to within the bank's rounding; 440.7 Hz would
+    // be 0.22 radians on.
+    for (std::size_t k = 512; k + 2205 < s.size(); ++k) ASSERT_NEAR(s[k], s[k + 2205], 1e-6f) << k;
     int crossings = 0;
     for (std::size_t k = 512; k + 1 < 512 + 2205; ++k) crossings += (s[k] <= 0 && s[k + 1] > 0);
     EXPECT_EQ(crossings, 22);
@@ -169,8 +171,52 @@ TEST_F(LiveGen_, LongCallbacksRenderInChunksAndShortOnesReportTheirSize) {
     EXPECT_EQ(printed(), "");
 }
 
-// Bank blocks for random candidate sets and states: the polynomial bank against the frame-major loop over the
-// sine table. The phases are the same; each sample lies within the table's largest step between neighbours
+// Still oscillators (steady frequency and amplitude) one at a time against the true sine of their phases, for
+// steps near zero, a quarter, half and a whole period, at three table sizes and every vector width: the bank's
+// recurrence must not drift where its step is small or near half a period. The other candidates (near-silent,
+// at random steps) put the one measured in ever other lanes and runs.
+TEST(LiveBank, StillOscillatorsStayNearTheTrueSine) {
+    std::mt19937 rng(5);
+    for (RenderVectors v : {RenderVectors::plain, RenderVectors::avx2, RenderVectors::avx512}) {
+        limit_live_vectors(v);
+        for (int len : {22050, 44100, 192000}) {
+            makeSin(len);
+            const int q = len / 4, h = len / 2;
+            const int steps[] = {0, 1, 2, 7, 440, q - 1, q, q + 1, h - 1, h, h + 1, 3 * q, len - 2, len - 1};
+            std::uniform_int_distribution<int> any_step(0, len - 1), any_phase(0, len - 1);
+            for (std::size_t which = 0; which < std::size(steps); ++which) {
+                static LiveGen g;
+                g.state = 2;
+                std::vector<Candidate> cands(150);
+                const std::size_t loud = (which * 37) % cands.size();
+                for (std::size_t i = 0; i < cands.size(); ++i) {
+                    cands[i].active = 1;
+                    cands[i].amp = i == loud ? 0.5f : 1e-20f;
+                    cands[i].freq = static_cast<float>(i == loud ? steps[which] : any_step(rng)) + 0.5f;
+                    g.prev_amps[i] = cands[i].amp;
+                    g.prev_freqs[i] = cands[i].freq;
+                    g.phases[i] = any_phase(rng);
+                }
+                long long p = g.phases[loud];
+                for (std::uint32_t n : {512u, 333u, 512u}) {
+                    std::vector<float> out(n);
+                    render_bank(g, cands.data(), 150, out.data(), n, 1.0f);
+                    for (std::uint32_t k = 0; k < n; ++k) {
+                        p = (p + steps[which]) % len;
+                        const double want = 0.5 * std::sin(kTwoPi * static_cast<double>(p) / len);
+                        ASSERT_NEAR(out[k], want, 0.5 * 5e-6) << "len " << len << " step " << steps[which] << " frame " << k;
+                    }
+                    ASSERT_EQ(g.phases[loud], p);
+                }
+            }
+        }
+    }
+    limit_live_vectors(RenderVectors::avx512);
+    makeSin(44100);
+}
+
+// Bank blocks for random candidate sets and states, at every vector width: the polynomial bank against the
+// frame-major loop over the sine table. The phases are the same; each sample lies within the table's largest step between neighbours
 // times the sum of the oscillators' amplitudes (and the gain) of the table loop's.
 TEST(LiveBank, StaysWithinTheTablesStepOfThePlainLoop) {
     struct Case {
@@ -188,34 +234,38 @@ TEST(LiveBank, StaysWithinTheTablesStepOfThePlainLoop) {
         {"negative frequencies", 44100, -3000, 3000, true, 256},
     };
     std::mt19937 rng(7);
-    for (const Case& c : cases) {
-        makeSin(c.table);
-        const float step = table_step();
-        static LiveGen a, b;
-        std::vector<Candidate> cands(300);
-        std::uniform_real_distribution<float> f(c.fmin, c.fmax), amp(0, 0.01f);
-        for (int round = 0; round < 4; ++round) {
-            for (std::size_t i = 0; i < cands.size(); ++i) {
-                cands[i].active = (i % 7) != 3;
-                cands[i].amp = (i % 11 == 0) ? 0.0f : amp(rng);
-                if (round == 0 || c.glide) cands[i].freq = f(rng);
-            }
-            for (int st : {1, 2, 3, 0}) {
-                a.state = st;
-                b.state = st;
-                double amps = 0;
-                for (int i = 0; i < 300; ++i)
-                    amps += std::max(std::fabs(b.prev_amps[static_cast<std::size_t>(i)]), std::fabs(cands[static_cast<std::size_t>(i)].amp));
-                const double bound = 0.7 * step * amps;
-                std::vector<float> fast(c.n), plain(c.n);
-                render_bank(a, cands.data(), 300, fast.data(), c.n, 0.7f);
-                render_bank_naive(b, cands.data(), 300, plain.data(), c.n, 0.7f);
-                for (std::uint32_t k = 0; k < c.n; ++k)
-                    ASSERT_LE(std::fabs(static_cast<double>(fast[k]) - plain[k]), bound) << c.name << " frame " << k;
-                for (int i = 0; i < 300; ++i) ASSERT_EQ(a.phases[i] % c.table, b.phases[i] % c.table) << c.name;
+    for (RenderVectors v : {RenderVectors::plain, RenderVectors::avx2, RenderVectors::avx512}) {
+        limit_live_vectors(v);
+        for (const Case& c : cases) {
+            makeSin(c.table);
+            const float step = table_step();
+            static LiveGen a, b;
+            std::vector<Candidate> cands(300);
+            std::uniform_real_distribution<float> f(c.fmin, c.fmax), amp(0, 0.01f);
+            for (int round = 0; round < 4; ++round) {
+                for (std::size_t i = 0; i < cands.size(); ++i) {
+                    cands[i].active = (i % 7) != 3;
+                    cands[i].amp = (i % 11 == 0) ? 0.0f : amp(rng);
+                    if (round == 0 || c.glide) cands[i].freq = f(rng);
+                }
+                for (int st : {1, 2, 3, 0}) {
+                    a.state = st;
+                    b.state = st;
+                    double amps = 0;
+                    for (int i = 0; i < 300; ++i)
+                        amps += std::max(std::fabs(b.prev_amps[static_cast<std::size_t>(i)]), std::fabs(cands[static_cast<std::size_t>(i)].amp));
+                    const double bound = 0.7 * step * amps;
+                    std::vector<float> fast(c.n), plain(c.n);
+                    render_bank(a, cands.data(), 300, fast.data(), c.n, 0.7f);
+                    render_bank_naive(b, cands.data(), 300, plain.data(), c.n, 0.7f);
+                    for (std::uint32_t k = 0; k < c.n; ++k)
+                        ASSERT_LE(std::fabs(static_cast<double>(fast[k]) - plain[k]), bound) << c.name << " frame " << k;
+                    for (int i = 0; i < 300; ++i) ASSERT_EQ(a.phases[i] % c.table, b.phases[i] % c.table) << c.name;
+                }
             }
         }
     }
+    limit_live_vectors(RenderVectors::avx512);
     makeSin(44100);
 }
 
