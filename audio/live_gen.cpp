@@ -1,7 +1,8 @@
 // The live oscillator banks. Phases are integer indices into one period of len = R entries, so a frequency
-// sounds in whole hertz; the block is rendered into a per-frame sum. The bank evaluates the sine of each phase
-// by a polynomial; the plain loop beside it reads the sine table, and the two differ by no more than the table's
-// largest step between neighbours times the amplitudes.
+// sounds in whole hertz; the block is rendered into a per-frame sum. The bank computes the sine of each phase
+// (by a polynomial, or for still oscillators by a recurrence restarted from it); the plain loop beside it reads
+// the sine table, and the two differ by no more than the table's largest step between neighbours times the
+// amplitudes.
 #include "audio/live_gen.h"
 
 #include <algorithm>

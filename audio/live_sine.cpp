@@ -18,7 +18,7 @@
 namespace {
 
 // cos(r) on [-pi, pi] as sum kCos[i] r^(2i): the minimax polynomial of degree 10, within 7.8e-7 of the cosine in
-// exact arithmetic and within 1.3e-6 of sin(2 pi p / len) as the bank evaluates it in single precision (checked
+// exact arithmetic and within 1.4e-6 of sin(2 pi p / len) as the bank evaluates it in single precision (checked
 // at every phase p for periods of 11025 to 192000 entries). The table's own step between neighbours is
 // 2 pi / len (1.4e-4 at 44.1 kHz, 3.3e-5 at 192 kHz), the bound the bank keeps to against the table loop.
 constexpr double kCos[] = {0.99999922157278276,     -0.49999426811800346,    0.041659822208430959,
@@ -96,16 +96,19 @@ __attribute__((always_inline)) inline typename Vec<W>::F mul_add(typename Vec<W>
 }
 
 // The polynomial of a lane's shifted quarter phase w (see PhaseScale): sin(2 pi p / len) times the amplitude
-// folded into `c`.
+// folded into `c`. In pairs of terms (Estrin's scheme) rather than one chain: an evaluation's latency is what
+// keeps the frames of a gliding group from overlapping.
 template <int W, bool kFma>
 __attribute__((always_inline)) inline typename Vec<W>::F sine_poly(typename Vec<W>::U w, const PhaseScale& s,
                                                                    const typename Vec<W>::F* c) {
     using F = typename Vec<W>::F;
     const F v = __builtin_bit_cast(F, w | s.exponent) - s.bias;
     const F u = v * v;
-    F q = mul_add<W, kFma>(u, c[kTerms - 1], c[kTerms - 2]);
-    for (int t = kTerms - 3; t >= 0; --t) q = mul_add<W, kFma>(q, u, c[t]);
-    return q;
+    static_assert(kTerms == 6);
+    const F u2 = u * u;
+    const F p01 = mul_add<W, kFma>(u, c[1], c[0]), p23 = mul_add<W, kFma>(u, c[3], c[2]);
+    const F p45 = mul_add<W, kFma>(u, c[5], c[4]);
+    return mul_add<W, kFma>(u2, mul_add<W, kFma>(u2, p45, p23), p01);
 }
 
 // (k x) mod 4 len of quarter steps x in [0, 4 len), by doubling.
@@ -314,6 +317,48 @@ __attribute__((always_inline)) inline void group_frames(typename Vec<W>::F* sums
     std::memcpy(&b.phase[i], &w, sizeof w);
 }
 
+// Gliding oscillators, G groups side by side: a phase is a chain from frame to frame, and the polynomials of
+// other groups' frames fill the time each link waits. The steps are computed as in group_frames.
+template <int W, bool kFma, int G>
+__attribute__((always_inline)) inline void glide_groups(typename Vec<W>::F* sums, SineBank& b, int first,
+                                                        std::uint32_t k0, std::uint32_t frames,
+                                                        const PhaseScale& s) {
+    using F = typename Vec<W>::F;
+    using U = typename Vec<W>::U;
+    using I = typename Vec<W>::I;
+    auto wrap = [&](U x) __attribute__((always_inline)) {
+        const U less = x - s.period4;
+        return less < x ? less : x;
+    };
+    F c[kTerms];
+    for (int t = 0; t < kTerms; ++t) c[t] = F{} + s.coef[t];
+    U w[G];
+    F freq[G], freq_step[G], amp0[G], amp_step[G];
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) {
+        const auto i = static_cast<std::size_t>(first + g * W);
+        w[g] = load<U>(&b.phase[i]);
+        freq[g] = load<F>(&b.freq[i]);
+        freq_step[g] = load<F>(&b.freq_step[i]);
+        amp0[g] = load<F>(&b.amp[i]);
+        amp_step[g] = load<F>(&b.amp_step[i]);
+    }
+    F kf = F{} + static_cast<float>(k0);
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        F sum = sums[j];
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g) {
+            const U step = __builtin_bit_cast(U, __builtin_convertvector(freq[g] + freq_step[g] * kf, I)) << 2;
+            w[g] = wrap(w[g] + step);
+            sum = mul_add<W, kFma>(sine_poly<W, kFma>(w[g], s, c), mul_add<W, kFma>(amp_step[g], kf, amp0[g]), sum);
+        }
+        sums[j] = sum;
+        kf += 1.0f;
+    }
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) std::memcpy(&b.phase[static_cast<std::size_t>(first + g * W)], &w[g], sizeof w[g]);
+}
+
 // Frames of a group of moving oscillators (gliding or fading): the polynomial at every frame.
 template <int W, bool kFma>
 __attribute__((always_inline)) inline void moving_group(typename Vec<W>::F* sums, SineBank& b, int first,
@@ -331,6 +376,18 @@ __attribute__((always_inline)) inline void moving_group(typename Vec<W>::F* sums
     else
         group_frames<W, kFma, false, false>(sums, b, first, k0, frames, s);
 }
+
+// Whether every one of `groups` groups from `first` on glides.
+template <int W>
+bool glides(const SineBank& b, int first, int groups) {
+    for (int g = 0; g < groups; ++g) {
+        bool any = false;
+        for (int l = 0; l < W; ++l) any = any || b.freq_step[static_cast<std::size_t>(first + g * W + l)] != 0;
+        if (!any) return false;
+    }
+    return true;
+}
+constexpr int kGlideRun = 2;  // gliding groups side by side: three measured no faster
 
 // Runs of still groups side by side, as many as the registers hold.
 template <int W>
@@ -367,8 +424,15 @@ __attribute__((always_inline)) inline void bank_body(float* mix, SineBank& b, st
         const std::uint32_t frames = n - k0 < kChunk ? n - k0 : kChunk;
         for (std::uint32_t j = 0; j < frames; ++j) sums[j] = F{};
         still_bank<W, kFma, kStillRun<W>>(sums, b, still_groups, frames, s);
-        for (int first = moving_first; first < SineBank::kSlots; first += W)
-            moving_group<W, kFma>(sums, b, first, k0, frames, s);
+        for (int first = moving_first; first < SineBank::kSlots;) {
+            if (first + kGlideRun * W <= SineBank::kSlots && glides<W>(b, first, kGlideRun)) {
+                glide_groups<W, kFma, kGlideRun>(sums, b, first, k0, frames, s);
+                first += kGlideRun * W;
+            } else {
+                moving_group<W, kFma>(sums, b, first, k0, frames, s);
+                first += W;
+            }
+        }
         for (std::uint32_t j = 0; j < frames; ++j) {
             float sum = 0;
             for (int l = 0; l < W; ++l) sum += sums[j][l];
