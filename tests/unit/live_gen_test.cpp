@@ -223,15 +223,16 @@ TEST(LiveBank, StaysWithinTheTablesStepOfThePlainLoop) {
         const char* name;
         int table;
         float fmin, fmax;
-        bool glide;
+        int glide_every;  // every how many candidates take a new frequency each round (0: none, but all fade)
         std::uint32_t n;
     };
     const Case cases[] = {
-        {"steady", 44100, 20, 20000, false, 512},
-        {"glide", 44100, 20, 20000, true, 512},
-        {"odd block", 48000, 0, 22050, true, 333},
-        {"steps beyond one period", 22050, 0, 30000, true, 512},
-        {"negative frequencies", 44100, -3000, 3000, true, 256},
+        {"steady", 44100, 20, 20000, 0, 512},
+        {"glide", 44100, 20, 20000, 1, 512},
+        {"still and gliding together", 44100, 20, 20000, 3, 512},
+        {"odd block", 48000, 0, 22050, 1, 333},
+        {"steps beyond one period", 22050, 0, 30000, 1, 512},
+        {"negative frequencies", 44100, -3000, 3000, 1, 256},
     };
     std::mt19937 rng(7);
     for (RenderVectors v : {RenderVectors::plain, RenderVectors::avx2, RenderVectors::avx512}) {
@@ -245,8 +246,10 @@ TEST(LiveBank, StaysWithinTheTablesStepOfThePlainLoop) {
             for (int round = 0; round < 4; ++round) {
                 for (std::size_t i = 0; i < cands.size(); ++i) {
                     cands[i].active = (i % 7) != 3;
-                    cands[i].amp = (i % 11 == 0) ? 0.0f : amp(rng);
-                    if (round == 0 || c.glide) cands[i].freq = f(rng);
+                    // In the mixed case the others hold still, amplitude and all, in the same blocks.
+                    const bool glides = c.glide_every && i % static_cast<std::size_t>(c.glide_every) == 0;
+                    if (round == 0 || glides || c.glide_every == 0) cands[i].amp = (i % 11 == 0) ? 0.0f : amp(rng);
+                    if (round == 0 || glides) cands[i].freq = f(rng);
                 }
                 for (int st : {1, 2, 3, 0}) {
                     a.state = st;
