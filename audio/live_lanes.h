@@ -105,19 +105,22 @@ __attribute__((always_inline)) inline typename Vec<W>::F sine_poly(typename Vec<
     return mul_add<W, kFma>(u2, mul_add<W, kFma>(u2, p45, p23), p01);
 }
 
+// A sum of two quarter phases or steps below 4 len, back below 4 len: where the sum is below, the difference
+// wraps past zero to a larger number.
+template <class U>
+__attribute__((always_inline)) inline U wrap(U x, std::uint32_t period4) {
+    const U less = x - period4;
+    return less < x ? less : x;
+}
+
 // (k x) mod 4 len of quarter steps x in [0, 4 len), by doubling.
 template <int W>
 __attribute__((always_inline)) inline typename Vec<W>::U times(typename Vec<W>::U x, std::uint32_t k,
                                                                std::uint32_t period4) {
-    using U = typename Vec<W>::U;
-    auto wrap = [&](U y) __attribute__((always_inline)) {
-        const U less = y - period4;
-        return less < y ? less : y;
-    };
-    U r{};
+    typename Vec<W>::U r{};
     for (; k != 0; k >>= 1) {
-        if (k & 1) r = wrap(r + x);
-        x = wrap(x + x);
+        if (k & 1) r = wrap(r + x, period4);
+        x = wrap(x + x, period4);
     }
     return r;
 }

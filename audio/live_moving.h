@@ -10,81 +10,10 @@
 
 namespace live_lanes {
 
-// Frames k0 .. k0 + frames - 1 of the W oscillators from `first` on, their terms added into sums[0 .. frames).
-// The phase steps are computed exactly as the table loop computes them (live_sine.cpp is built without fused
-// multiply-adds, and the step is written as a product and a sum), so the phases are the table loop's; the
-// amplitude ramp is within a rounding of its. A phase is a chain from frame to frame, which the processor's
-// older instructions would hold up: the phases of consecutive frames are computed from a phase two or four
-// frames back instead, by sums of steps worked out beside the chain.
-template <int W, bool kFma, bool kFreqRamp, bool kAmpRamp>
-__attribute__((always_inline)) inline void group_frames(typename Vec<W>::F* sums, SineBank& b, int first,
-                                                        std::uint32_t k0, std::uint32_t frames,
-                                                        const PhaseScale& s) {
-    using F = typename Vec<W>::F;
-    using U = typename Vec<W>::U;
-    using I = typename Vec<W>::I;
-    const auto i = static_cast<std::size_t>(first);
-    U w = load<U>(&b.phase[i]);
-    const F freq = load<F>(&b.freq[i]), freq_step = load<F>(&b.freq_step[i]);
-    const F amp0 = load<F>(&b.amp[i]), amp_step = load<F>(&b.amp_step[i]);
-    const U period4 = U{} + s.period4;
-    // With a steady amplitude the polynomial carries it in its coefficients (amplitudes above 1e-28 keep them
-    // normal numbers), and a frame's term is the polynomial itself.
-    F c[kTerms];
-    for (int t = 0; t < kTerms; ++t) c[t] = kAmpRamp ? F{} + s.coef[t] : amp0 * s.coef[t];
-    // A sum of two phases or steps below one period, back into one period.
-    auto wrap = [&](U x) __attribute__((always_inline)) {
-        const U less = x - period4;
-        return less < x ? less : x;
-    };
-    auto step_at = [&](F kf) __attribute__((always_inline)) {
-        return __builtin_bit_cast(U, __builtin_convertvector(freq + freq_step * kf, I)) << 2;
-    };
-    auto add_term = [&](U phase, F kf, std::uint32_t j) __attribute__((always_inline)) {
-        const F q = sine_poly<W, kFma>(phase, s, c);
-        if constexpr (kAmpRamp)
-            sums[j] = mul_add<W, kFma>(q, mul_add<W, kFma>(amp_step, kf, amp0), sums[j]);
-        else
-            sums[j] += q;
-    };
-    const U still_step = __builtin_bit_cast(U, __builtin_convertvector(freq, I)) << 2;  // (int)(freq + 0 k)
-    F kf = F{} + static_cast<float>(k0);
-    std::uint32_t j = 0;
-    if constexpr (kFreqRamp) {
-        for (; j + 2 <= frames; j += 2) {
-            const U s0 = step_at(kf), s1 = step_at(kf + 1.0f);
-            const U w0 = wrap(w + s0);
-            w = wrap(w + wrap(s0 + s1));
-            add_term(w0, kf, j);
-            add_term(w, kf + 1.0f, j + 1);
-            kf += 2.0f;
-        }
-    } else {
-        const U s1 = still_step, s2 = wrap(s1 + s1), s4 = wrap(s2 + s2);
-        U w1 = wrap(w + s1), w2 = wrap(w + s2), w3 = wrap(w1 + s2), w4 = wrap(w2 + s2);
-        for (; j + 4 <= frames; j += 4) {
-            add_term(w1, kf, j);
-            add_term(w2, kf + 1.0f, j + 1);
-            add_term(w3, kf + 2.0f, j + 2);
-            add_term(w4, kf + 3.0f, j + 3);
-            w = w4;
-            w1 = wrap(w1 + s4);
-            w2 = wrap(w2 + s4);
-            w3 = wrap(w3 + s4);
-            w4 = wrap(w4 + s4);
-            kf += 4.0f;
-        }
-    }
-    for (; j < frames; ++j) {
-        w = wrap(w + (kFreqRamp ? step_at(kf) : still_step));
-        add_term(w, kf, j);
-        kf += 1.0f;
-    }
-    std::memcpy(&b.phase[i], &w, sizeof w);
-}
-
 // Gliding oscillators, G groups side by side: a phase is a chain from frame to frame, and the polynomials of
-// other groups' frames fill the time each link waits. The steps are computed as in group_frames.
+// other groups' frames fill the time each link waits. The phase steps are computed exactly as the table loop
+// computes them (live_sine.cpp is built without fused multiply-adds, and the step is written as a product and a
+// sum), so the phases are the table loop's; the amplitude ramp is within a rounding of its.
 template <int W, bool kFma, int G>
 __attribute__((always_inline)) inline void glide_groups(typename Vec<W>::F* sums, SineBank& b, int first,
                                                         std::uint32_t k0, std::uint32_t frames,
@@ -92,10 +21,6 @@ __attribute__((always_inline)) inline void glide_groups(typename Vec<W>::F* sums
     using F = typename Vec<W>::F;
     using U = typename Vec<W>::U;
     using I = typename Vec<W>::I;
-    auto wrap = [&](U x) __attribute__((always_inline)) {
-        const U less = x - s.period4;
-        return less < x ? less : x;
-    };
     F c[kTerms];
     for (int t = 0; t < kTerms; ++t) c[t] = F{} + s.coef[t];
     U w[G];
@@ -115,7 +40,7 @@ __attribute__((always_inline)) inline void glide_groups(typename Vec<W>::F* sums
 #pragma GCC unroll 16
         for (int g = 0; g < G; ++g) {
             const U step = __builtin_bit_cast(U, __builtin_convertvector(freq[g] + freq_step[g] * kf, I)) << 2;
-            w[g] = wrap(w[g] + step);
+            w[g] = wrap(w[g] + step, s.period4);
             sum = mul_add<W, kFma>(sine_poly<W, kFma>(w[g], s, c), mul_add<W, kFma>(amp_step[g], kf, amp0[g]), sum);
         }
         sums[j] = sum;
@@ -125,25 +50,50 @@ __attribute__((always_inline)) inline void glide_groups(typename Vec<W>::F* sums
     for (int g = 0; g < G; ++g) std::memcpy(&b.phase[static_cast<std::size_t>(first + g * W)], &w[g], sizeof w[g]);
 }
 
-// Frames of a group of moving oscillators (gliding or fading): the polynomial at every frame.
+// A fading group (steady steps, amplitude ramps), frames k0 .. k0 + frames - 1, its terms added into sums[0 ..
+// frames). The steps do not change, so the phases of four frames are computed from those four frames back, beside
+// one another rather than in one chain.
 template <int W, bool kFma>
-__attribute__((always_inline)) inline void moving_group(typename Vec<W>::F* sums, SineBank& b, int first,
-                                                        std::uint32_t k0, std::uint32_t frames,
-                                                        const PhaseScale& s) {
-    bool glide = false, fade = false;
-    for (int l = 0; l < W; ++l) {
-        glide = glide || b.freq_step[static_cast<std::size_t>(first + l)] != 0;
-        fade = fade || b.amp_step[static_cast<std::size_t>(first + l)] != 0;
+__attribute__((always_inline)) inline void fade_group(typename Vec<W>::F* sums, SineBank& b, int first,
+                                                      std::uint32_t k0, std::uint32_t frames, const PhaseScale& s) {
+    using F = typename Vec<W>::F;
+    using U = typename Vec<W>::U;
+    using I = typename Vec<W>::I;
+    const auto i = static_cast<std::size_t>(first);
+    U w = load<U>(&b.phase[i]);
+    const F amp0 = load<F>(&b.amp[i]), amp_step = load<F>(&b.amp_step[i]);
+    F c[kTerms];
+    for (int t = 0; t < kTerms; ++t) c[t] = F{} + s.coef[t];
+    auto add_term = [&](U phase, F kf, std::uint32_t j) __attribute__((always_inline)) {
+        sums[j] = mul_add<W, kFma>(sine_poly<W, kFma>(phase, s, c), mul_add<W, kFma>(amp_step, kf, amp0), sums[j]);
+    };
+    const U s1 = __builtin_bit_cast(U, __builtin_convertvector(load<F>(&b.freq[i]), I)) << 2;  // (int)(freq + 0 k)
+    const U s2 = wrap(s1 + s1, s.period4), s4 = wrap(s2 + s2, s.period4);
+    U w1 = wrap(w + s1, s.period4), w2 = wrap(w + s2, s.period4), w3 = wrap(w1 + s2, s.period4),
+      w4 = wrap(w2 + s2, s.period4);
+    F kf = F{} + static_cast<float>(k0);
+    std::uint32_t j = 0;
+    for (; j + 4 <= frames; j += 4) {
+        add_term(w1, kf, j);
+        add_term(w2, kf + 1.0f, j + 1);
+        add_term(w3, kf + 2.0f, j + 2);
+        add_term(w4, kf + 3.0f, j + 3);
+        w = w4;
+        w1 = wrap(w1 + s4, s.period4);
+        w2 = wrap(w2 + s4, s.period4);
+        w3 = wrap(w3 + s4, s.period4);
+        w4 = wrap(w4 + s4, s.period4);
+        kf += 4.0f;
     }
-    if (glide)
-        group_frames<W, kFma, true, true>(sums, b, first, k0, frames, s);
-    else if (fade)
-        group_frames<W, kFma, false, true>(sums, b, first, k0, frames, s);
-    else
-        group_frames<W, kFma, false, false>(sums, b, first, k0, frames, s);
+    for (; j < frames; ++j) {
+        w = wrap(w + s1, s.period4);
+        add_term(w, kf, j);
+        kf += 1.0f;
+    }
+    std::memcpy(&b.phase[i], &w, sizeof w);
 }
 
-// Whether every one of `groups` groups from `first` on glides.
+// Whether every one of `groups` groups from `first` on glides (every moving group that does not glide fades).
 template <int W>
 bool glides(const SineBank& b, int first, int groups) {
     for (int g = 0; g < groups; ++g) {

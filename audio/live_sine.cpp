@@ -56,8 +56,11 @@ __attribute__((always_inline)) inline void bank_body(float* mix, SineBank& b, st
             if (first + kGlideRun * W <= SineBank::kSlots && glides<W>(b, first, kGlideRun)) {
                 glide_groups<W, kFma, kGlideRun>(sums, b, first, k0, frames, s);
                 first += kGlideRun * W;
+            } else if (glides<W>(b, first, 1)) {
+                glide_groups<W, kFma, 1>(sums, b, first, k0, frames, s);
+                first += W;
             } else {
-                moving_group<W, kFma>(sums, b, first, k0, frames, s);
+                fade_group<W, kFma>(sums, b, first, k0, frames, s);
                 first += W;
             }
         }

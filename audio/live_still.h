@@ -30,10 +30,6 @@ __attribute__((always_inline)) inline void still_groups(typename Vec<W>::F* sums
     using I = typename Vec<W>::I;
     using D = typename Vec<W>::D;
     const std::uint32_t len = s.period4 / 4;
-    auto wrap = [&](U x) __attribute__((always_inline)) {
-        const U less = x - s.period4;
-        return less < x ? less : x;
-    };
     F unit[kTerms];
     for (int t = 0; t < kTerms; ++t) unit[t] = F{} + s.coef[t];
     U phase[G], run_step[G], cos_offset[G], flip[G];
@@ -43,7 +39,7 @@ __attribute__((always_inline)) inline void still_groups(typename Vec<W>::F* sums
         const U w = load<U>(&b.phase[i]);
         const U step = __builtin_bit_cast(U, __builtin_convertvector(load<F>(&b.freq[i]), I)) << 2;
         const I far = (step - (len + 1)) < 2 * len - 1;  // nearer half a period than a whole one
-        const U e_u = far ? wrap(step + 2 * len) : step;
+        const U e_u = far ? wrap(step + 2 * len, s.period4) : step;
         const I e = __builtin_bit_cast(I, e_u) - ((e_u > 2 * len) & static_cast<std::int32_t>(s.period4));
         // sin(w / 2) for |w / 2| <= pi / 4 in double precision, so that eps is rounded once: its relative error
         // is the drift of the frequency per frame.
@@ -56,9 +52,9 @@ __attribute__((always_inline)) inline void still_groups(typename Vec<W>::F* sums
         amp2h[g] = amp[g] * __builtin_convertvector(h + h, F);
         cos_offset[g] = len - __builtin_bit_cast(U, e >> 1);  // cos(x) = sin(x + len / 4), back by w / 2
         flip[g] = __builtin_bit_cast(U, far) & 0x80000000u;
-        phase[g] = wrap(w + step);  // frame 0's
+        phase[g] = wrap(w + step, s.period4);  // frame 0's
         run_step[g] = times<W>(step, kRun, s.period4);
-        const U after = wrap(w + times<W>(step, frames, s.period4));
+        const U after = wrap(w + times<W>(step, frames, s.period4), s.period4);
         std::memcpy(&b.phase[i], &after, sizeof after);
     }
     F sv[G], dv[G];
@@ -86,8 +82,8 @@ __attribute__((always_inline)) inline void still_groups(typename Vec<W>::F* sums
 #pragma GCC unroll 16
         for (int g = 0; g < G; ++g) {
             sv[g] = sine_poly<W, kFma>(phase[g], s, unit) * amp[g];
-            dv[g] = sine_poly<W, kFma>(wrap(phase[g] + cos_offset[g]), s, unit) * amp2h[g];
-            phase[g] = wrap(phase[g] + run_step[g]);
+            dv[g] = sine_poly<W, kFma>(wrap(phase[g] + cos_offset[g], s.period4), s, unit) * amp2h[g];
+            phase[g] = wrap(phase[g] + run_step[g], s.period4);
         }
         sum_into(j0, std::false_type{});
         std::uint32_t m = 1;
