@@ -28,7 +28,6 @@ struct SineBank {
     alignas(64) std::array<std::int32_t, kSlots> phase{};
     alignas(64) std::array<float, kSlots> amp{}, amp_step{}, freq{}, freq_step{};
     void clear() { still = moving = 0; }
-    int count() const { return still + moving; }
     // Places the oscillator and returns its slot (at most kMaxLiveCandidates oscillators per block).
     int add(const SineRamp& o) {
         const int slot = o.amp_step == 0 && o.freq_step == 0 ? still++ : kSlots - ++moving;
