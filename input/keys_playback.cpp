@@ -60,14 +60,17 @@ bool play_all(const KeyEvent&) {
     return false;
 }
 
-// Pause when playing; otherwise resume from the saved stop frame, or replay from the start.
+// Pause when playing; otherwise resume from the saved stop frame, or replay from the start. The player stops
+// a block or two after the pause asks it to, so a pause must not look again: had the audio thread stopped it
+// meanwhile (a window thread held up for that long), the same key press would resume it.
 bool pause_resume(const KeyEvent&) {
     if (player_plays()) {
         fbstop1();
         con.printf("Stopped at frame: %lf\n", static_cast<double>(fplayer.position));
         if (!zgen.playing) set_idle_task(kIdleNone);
+        return true;
     }
-    if (!player_plays() && gRender.data) {
+    if (gRender.data) {
         const double at = fplayer.position;
         if (at != 0) {
             fbresume1();
