@@ -132,6 +132,12 @@ void Console::before_read() {
 void Console::begin_command() {
     since_read_.clear();
     prompt_.clear();
+    refusal_.clear();
+}
+
+void Console::refuse(std::string_view s) {
+    line(s);
+    refusal_ = plain_line(s);
 }
 
 void Console::line(std::string_view s) {

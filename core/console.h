@@ -58,8 +58,14 @@ public:
     // The question a dialogue waits on: the last line printed since the command began that follows a
     // "Lumentrove> " marker, or else the last line printed, without colours, tabs or the marker.
     const std::string& dialogue_prompt() const { return prompt_; }
-    // A command begins: what was printed before is no dialogue's prompt.
+    // A command begins: what was printed before is no dialogue's prompt, and no refusal is pending.
     void begin_command();
+
+    // Prints a command's refusal as one line and remembers it until the next begin_command, so that a caller
+    // running commands without a person (a script) can tell a refused command from one that ran.
+    void refuse(std::string_view s);
+    // The last refusal since begin_command; empty when the command was not refused.
+    const std::string& refusal() const { return refusal_; }
 
 private:
     // Writes s and keeps the end of what was printed since the last read.
@@ -72,6 +78,7 @@ private:
     std::ostream* out_;
     std::string since_read_;  // text printed since the last read (at least its last 4 KB)
     std::string prompt_;      // see dialogue_prompt
+    std::string refusal_;     // see refusal
 };
 
 // Called before the console waits for an answer on standard input, with the dialogue's prompt; the window

@@ -21,7 +21,7 @@ void preamble() {
 
 bool selection_mode_or_report(const char* name) {
     if (selection_mode()) return true;
-    con.printf("Invalid Selection Mode for: %s\n", name);
+    con.refuse(format("Invalid Selection Mode for: %s", name));
     return false;
 }
 
@@ -48,7 +48,7 @@ int word_int(const std::string& word) {
 
 bool selected_or_report(const char* notice) {
     if (selected) return true;
-    con.line(notice);
+    con.refuse(notice);
     return false;
 }
 

@@ -91,3 +91,15 @@ TEST_F(Console_, DialoguePromptIsTheQuestionAsked) {
     con.begin_command();
     EXPECT_EQ(con.dialogue_prompt(), "");
 }
+
+TEST_F(Console_, RefusalIsKeptUntilTheNextCommand) {
+    con.begin_command();
+    EXPECT_EQ(con.refusal(), "");
+    con.refuse("Lumentrove> nothing selected");
+    EXPECT_EQ(printed(), "Lumentrove> nothing selected\n");
+    EXPECT_EQ(con.refusal(), "Lumentrove> nothing selected");
+    con.line("a later line");  // other text leaves it
+    EXPECT_EQ(con.refusal(), "Lumentrove> nothing selected");
+    con.begin_command();
+    EXPECT_EQ(con.refusal(), "");
+}
