@@ -263,7 +263,18 @@ std::string Console::get_path(bool quiet) {
     return name;
 }
 
+namespace {
+bool exits_refused = false;  // a RefuseExits scope is open
+}
+
+RefuseExits::RefuseExits() : was_(exits_refused) { exits_refused = true; }
+RefuseExits::~RefuseExits() { exits_refused = was_; }
+
 void leave(int status) {
+    if (exits_refused) {
+        con.flush();
+        throw ExitRefused{status};
+    }
     if (release_audio_midi) release_audio_midi();
     con.flush();
     throw ExitRequest{status};

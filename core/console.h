@@ -96,8 +96,26 @@ std::string expand_home(const std::string& name);
 // The text printf would produce.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Ends the program: releases audio and MIDI, flushes the console and throws ExitRequest.
+// Ends the program: releases audio and MIDI, flushes the console and throws ExitRequest. Inside a
+// RefuseExits scope it ends only the reading under way: sound and MIDI stay, and it throws ExitRefused.
 [[noreturn]] void leave(int status);
+
+// Thrown by leave() inside a RefuseExits scope, with the status the program would have ended with.
+struct ExitRefused {
+    int status;
+};
+// While one lives (a command reading a file into the running program), the paths that would end the program
+// end only that reading.
+class RefuseExits {
+public:
+    RefuseExits();
+    ~RefuseExits();
+    RefuseExits(const RefuseExits&) = delete;
+    RefuseExits& operator=(const RefuseExits&) = delete;
+
+private:
+    bool was_;
+};
 
 // Called by leave() before the program ends; the audio layer installs its release here.
 extern void (*release_audio_midi)();

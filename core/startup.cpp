@@ -1,6 +1,7 @@
 // Start-up steps that need no window: command line, banner, evaluation, working folder; and the shell escape.
 #include "core/startup.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/file_list.h"
 #include "core/settings.h"
 #include "core/table.h"
 
@@ -36,6 +38,7 @@ void usage() {
         "-For detailed usage instructions please consult the help file\n",
         "\tMore options:",
         "\t\ta\tamplitude shading (the e key toggles it)",
+        "\tLumentrove infile1 infile2 ... -[options] opens the first; PageDown and PageUp the next and previous",
         "\tLumentrove --version prints the version; man lumentrove for the keys and menus\n",
         "\tENVIRONMENT:",
         "\t\tLUMENTROVE_AUDIO\taudio system: jack, pulse, alsa or none (default: the first that answers)",
@@ -81,8 +84,29 @@ void mtitle(const CpuInfo& info, const char* version_text) {
     con.printf("  %s CPU, \x1b[31m%d\x1b[0m cores\n\n", info.brand.c_str(), info.logical);
 }
 
+// Something of that name exists (a file of the list, though it may prove unreadable when it is opened).
+static bool names_a_file(const char* arg) {
+    struct stat st;
+    return ::stat(arg, &st) == 0;
+}
+
+// Each option letter anywhere in the word sets its flag; other characters are ignored.
+static void set_option_letters(const char* opts) {
+    for (const char* p = opts; *p; ++p) switch (*p) {
+            case 'f': flat = 1; clo = 1; break;
+            case 'l': logpos = 1; break;
+            case 'b': bps = 1; break;
+            case 'v': verbose = 1; break;
+            case 'w': dwbg = 1; break;
+            case 'd': dbp = 1; break;
+            case 'a': ashade = 1; break;
+            default: break;
+        }
+}
+
 void read_command_line(int argc, char** argv) {
     reset_settings();
+    reset_file_list();
     reset_table();
     // The version alone, so that scripts and packagers can read it.
     if (argc >= 2 && strcasecmp(argv[1], "--version") == 0) {
@@ -113,22 +137,20 @@ void read_command_line(int argc, char** argv) {
         leave(0);
     }
     afname = std::string(first).substr(0, 255);
-    if (argc > 2) {
-        const char* opts = argv[2];
-        if (!std::strchr(opts, '-')) {
+    file_list.names = {afname};
+    // The files of the list come before the option word; what follows the option word is ignored.
+    for (int i = 2; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (names_a_file(arg)) {
+            file_list.names.push_back(std::string(arg).substr(0, 255));
+            continue;
+        }
+        if (!std::strchr(arg, '-')) {
             usage();
             leave(0);
         }
-        for (const char* p = opts; *p; ++p) switch (*p) {
-                case 'f': flat = 1; clo = 1; break;
-                case 'l': logpos = 1; break;
-                case 'b': bps = 1; break;
-                case 'v': verbose = 1; break;
-                case 'w': dwbg = 1; break;
-                case 'd': dbp = 1; break;
-                case 'a': ashade = 1; break;
-                default: break;
-            }
+        set_option_letters(arg);
+        break;
     }
     if (dwbg == 1) con.line("debug mode = ON");
 }

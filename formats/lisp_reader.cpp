@@ -244,3 +244,5 @@ int read_lisp_file(const TokenStream& ts) {
     repair_time_order();
     return 0;
 }
+
+void forget_lisp_reader_state() { block_places = BlockPlaces{}; }

@@ -20,3 +20,6 @@ void repair_time_order();
 // The whole call sequence for a LISP list: returns 0, or -1 when the file is corrupt (the message printed,
 // the table left empty).
 int read_lisp_file(const TokenStream& ts);
+// Forgets what an earlier reading left for the next pass (the stretch places), so that a reading in the same
+// process starts as the first one did.
+void forget_lisp_reader_state();

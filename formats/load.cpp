@@ -1,13 +1,19 @@
-// Start-up's file handling: open, detect, dispatch, and the dialogues that end the program when it cannot go on.
+// Opening an analysis file: detection, dispatch to its reader, and what happens when it cannot be read (the
+// dialogues that end the program at start-up, a refusal that keeps the table for a command).
 #include "formats/load.h"
 
 #include <filesystem>
+#include <memory>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "core/console.h"
 #include "core/progress.h"
 #include "core/settings.h"
+#include "core/startup.h"
+#include "core/table_aside.h"
 #include "formats/detect.h"
 #include "formats/interactive_reader.h"
 #include "formats/lisp_reader.h"
@@ -31,7 +37,27 @@ int read_sdif_hrm(const TokenStream& ts) { return read_sdif_tracks(ts, 2); }
 constexpr Reader readers[6] = {read_lisp_or_status, read_sdif_trc,       read_sdif_hrm,
                                read_sdif_fundamental, read_spear_partials, read_spear_frames};
 
+// Where the reading was asked for: start-up ends the program when it cannot go on; a command refuses instead,
+// and the table it replaced is put back.
+enum class From { startup, command };
+From reading_from = From::startup;
+
+// A command's reading ends here: the reason is the command's refusal, the table in memory stays.
+struct ReadingRefused {};
+
+[[noreturn]] void refuse_reading(const std::string& reason) {
+    con.refuse(reason);
+    throw ReadingRefused{};
+}
+
+[[noreturn]] void give_up(int status) {
+    if (reading_from == From::command)
+        refuse_reading(format("Lumentrove> \"%s\" was not opened: the analysis is as it was", afname.c_str()));
+    leave(status);
+}
+
 [[noreturn]] void cannot_open() {
+    if (reading_from == From::command) refuse_reading(format("Lumentrove> Cannot open file \"%s\"", afname.c_str()));
     con.printf("Lumentrove> Cannot open file \"%s\"\n", afname.c_str());
     con.line("Lumentrove> Exiting...");
     con.print("Lumentrove> Please confirm (enter): ");
@@ -41,6 +67,7 @@ constexpr Reader readers[6] = {read_lisp_or_status, read_sdif_trc,       read_sd
 }
 
 [[noreturn]] void close_and_exit() {
+    if (reading_from == From::command) give_up(1);
     con.line("Lumentrove> Close the file and exit?");
     for (;;) {
         con.print("Lumentrove> Please confirm (enter y): ");
@@ -51,11 +78,20 @@ constexpr Reader readers[6] = {read_lisp_or_status, read_sdif_trc,       read_sd
     leave(1);
 }
 
-// Reads, recognises and imports afname; ends the program itself on every path that cannot go on.
+// Nothing an earlier reading left behind reaches this one.
+void forget_reader_state() {
+    forget_lisp_reader_state();
+    forget_sdif_reader_state();
+    forget_spear_reader_state();
+}
+
+// Reads, recognises and imports afname; on every path that cannot go on, ends the program (start-up) or
+// refuses (a command).
 void open_and_read() {
+    forget_reader_state();
     TokenStream ts;
     if (int status = read_sdif_binary_file(afname); status != kNotBinarySdif) {
-        if (status != 0) leave(status);
+        if (status != 0) give_up(status);
         return;
     }
     bool opened = false;
@@ -81,12 +117,10 @@ void open_and_read() {
         if (answer != 'y' || read_interactive_file(ts) < 0) close_and_exit();
         return;
     }
-    if (int status = readers[type](ts); status != 0) leave(status);
+    if (int status = readers[type](ts); status != 0) give_up(status);
 }
 
-}  // namespace
-
-void load_analysis() {
+void say_opening() {
     if (afname.empty()) {
         con.line("Lumentrove> No valid PTF file specified");
         con.line("            Opening default PTF file...");
@@ -94,6 +128,13 @@ void load_analysis() {
     } else {
         con.printf("Opening: %s \n", afname.c_str());
     }
+}
+
+}  // namespace
+
+void load_analysis() {
+    reading_from = From::startup;
+    say_opening();
     try {
         open_and_read();
     } catch (const std::bad_alloc&) {
@@ -102,4 +143,35 @@ void load_analysis() {
         con.line("Lumentrove> Exiting...");
         leave(1);
     }
+}
+
+bool read_analysis_in_place(const std::string& name) {
+    // Taken before anything changes: without the room for it, nothing is read.
+    auto aside = std::make_unique<TableAside>();
+    std::string before = afname;
+    take_table_aside(*aside);
+    reading_from = From::command;
+    afname = name.substr(0, 255);
+    bool read = false;
+    try {
+        const RefuseExits no_exit;
+        say_opening();
+        open_and_read();
+        if (partials <= 0) refuse_reading(format("Lumentrove> No valid partials in \"%s\": nothing opened", afname.c_str()));
+        evaluate_table();
+        read = true;
+    } catch (const ReadingRefused&) {
+    } catch (const ExitRefused&) {
+        con.refuse(format("Lumentrove> \"%s\" was not opened: the analysis is as it was", afname.c_str()));
+    } catch (const std::bad_alloc&) {
+        con.refuse(format("Lumentrove> Not enough memory to read \"%s\"", afname.c_str()));
+    } catch (const std::length_error&) {
+        con.refuse(format("Lumentrove> Not enough memory to read \"%s\"", afname.c_str()));
+    }
+    reading_from = From::startup;
+    if (!read) {
+        put_table_back(*aside);
+        afname = before;
+    }
+    return read;
 }

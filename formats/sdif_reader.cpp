@@ -703,3 +703,8 @@ int read_sdif_fundamental(const TokenStream& ts) {
     recompute_all_phase();
     return 0;
 }
+
+void forget_sdif_reader_state() {
+    visited = Visited{};
+    index_shift = 0;
+}

@@ -34,3 +34,6 @@ void sdif_end_treatment();
 // table is left empty.
 int read_sdif_tracks(const TokenStream& ts, int type);
 int read_sdif_fundamental(const TokenStream& ts);
+// Forgets what an earlier reading left for the next pass (the counts, the stretches and the track-number
+// shift), so that a reading in the same process starts as the first one did.
+void forget_sdif_reader_state();

@@ -447,3 +447,9 @@ int read_spear_frames(const TokenStream& ts) {
     finish_table();
     return 0;
 }
+
+void forget_spear_reader_state() {
+    places = PartialPlaces{};
+    frame_places = FramePlaces{};
+    t_frames = 0;
+}

@@ -28,3 +28,6 @@ int import_spearrffile(const TokenStream& ts);
 // On failure the table is left empty.
 int read_spear_partials(const TokenStream& ts);
 int read_spear_frames(const TokenStream& ts);
+// Forgets what an earlier reading left for the next pass (the stretch places and the frame count), so that a
+// reading in the same process starts as the first one did.
+void forget_spear_reader_state();

@@ -34,6 +34,8 @@ std::string key_name(int key, int mods, bool special) {
     if (special) {
         static const char* const arrows[] = {"Left", "Up", "Right", "Down"};
         if (key >= 100 && key <= 103) return name + arrows[key - 100];
+        if (key == 104) return name + "PageUp";
+        if (key == 105) return name + "PageDown";
         return name + "special key " + std::to_string(key);
     }
     switch (key) {

@@ -39,8 +39,10 @@ std::span<const KeyBinding> level_keys();      // amplitude steps, step sizes an
 std::span<const KeyBinding> misc_keys();       // shell escape, verbose output, Delete variants, the rest
 std::span<const KeyBinding> playback_keys();   // player, renders to play, live gain, MIDI, zone playback
 std::span<const KeyBinding> history_keys();    // undo and redo
+std::span<const KeyBinding> open_keys();       // Ctrl+O: Open...
 // Special keys (arrows):
 std::span<const KeyBinding> arrow_keys();
+std::span<const KeyBinding> file_keys();      // PageDown and PageUp: the next and previous file of the list
 
 // The binding for a key among the tables: an exact modifier match first, else the key's kAnyMods binding;
 // null when there is none. An upper-case letter without a binding of its own falls back to the lower case.

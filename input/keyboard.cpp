@@ -16,10 +16,10 @@
 namespace {
 
 // Every family's table of ordinary keys, searched in this order.
-std::array<std::span<const KeyBinding>, 6> character_tables() {
-    return {view_keys(), selection_keys(), level_keys(), misc_keys(), playback_keys(), history_keys()};
+std::array<std::span<const KeyBinding>, 7> character_tables() {
+    return {view_keys(), selection_keys(), level_keys(), misc_keys(), playback_keys(), history_keys(), open_keys()};
 }
-std::array<std::span<const KeyBinding>, 1> special_tables() { return {arrow_keys()}; }
+std::array<std::span<const KeyBinding>, 2> special_tables() { return {arrow_keys(), file_keys()}; }
 
 }  // namespace
 

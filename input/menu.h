@@ -53,6 +53,8 @@ enum MenuCode : int {
     kMenuRedo = 121,
     kMenuSave = 130,
     kMenuSaveAs = 131,
+    kMenuOpen = 132,
+    kMenuRevert = 133,
 };
 
 // Builds the fifteen menus, the View labels chosen from flat, bps and logpos; the main menu is left current and

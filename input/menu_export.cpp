@@ -15,6 +15,7 @@
 #include "input/dialogue.h"
 #include "input/menu.h"
 #include "input/menu_commands.h"
+#include "input/open_file.h"
 #include "view/window.h"
 
 namespace {
@@ -101,6 +102,8 @@ bool export_sdif_binary_selected(const MenuContext&) {
 
 bool save_entry(const MenuContext&) { return run_save(false); }
 bool save_as_entry(const MenuContext&) { return run_save(true); }
+bool open_entry(const MenuContext&) { return open_command(); }
+bool revert_entry(const MenuContext&) { return revert_command(); }
 
 constexpr MenuBinding kExportCommands[] = {
     {kMenuExportPartialsAll, export_partials_all},
@@ -115,6 +118,8 @@ constexpr MenuBinding kExportCommands[] = {
     {kMenuSdifBinarySelected, export_sdif_binary_selected, kNoStep},
     {kMenuSave, save_entry, kNoStep},
     {kMenuSaveAs, save_as_entry, kNoStep},
+    {kMenuOpen, open_entry, kNoStep},
+    {kMenuRevert, revert_entry, kNoStep},
 };
 
 }  // namespace

@@ -122,6 +122,8 @@ void glutMenu() {
     glutAddSubMenu("SDIF", sdif);
     glutAddMenuEntry("Save", kMenuSave);
     glutAddMenuEntry("Save As...", kMenuSaveAs);
+    glutAddMenuEntry("Open...", kMenuOpen);
+    glutAddMenuEntry("Revert...", kMenuRevert);
     int synth = make_menu({{"All...", kMenuSynthAll}, {"Selected...", kMenuSynthSelected}});
     int play = make_menu({{"All", kMenuPlayAll}, {"Selected", kMenuPlaySelected}, {"Zone", kMenuPlayZone}});
     glutCreateMenu(menu_select);
