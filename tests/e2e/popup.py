@@ -31,7 +31,7 @@ TREE = {
     ("Process",): ["Fade", "Shift", "Scale...", "Mirror...", "Retro...", "Envelope..."],
     ("Process", "Fade"): ["In", "Out"],
     ("Process", "Shift"): ["Gain...", "Pitch...", "Time..."],
-    ("Export",): ["Partials", "Cmix", "SPEAR", "SDIF", "Save", "Save As..."],
+    ("Export",): ["Partials", "Cmix", "SPEAR", "SDIF", "Save", "Save As...", "Open...", "Revert..."],
     ("Export", "Partials"): ["All...", "Selected..."],
     ("Export", "Cmix"): ["All...", "Selected..."],
     ("Export", "SPEAR"): ["All...", "Selected..."],
