@@ -145,21 +145,45 @@ void load_analysis() {
     }
 }
 
+namespace {
+
+// Until the new table is complete, the one held aside goes back in place with its file name, however the
+// reading ends.
+class TableHeldAside {
+public:
+    TableHeldAside() : aside_(std::make_unique<TableAside>()), afname_(afname) { take_table_aside(*aside_); }
+    ~TableHeldAside() {
+        reading_from = From::startup;
+        if (kept_) return;
+        put_table_back(*aside_);
+        afname = std::move(afname_);
+    }
+    TableHeldAside(const TableHeldAside&) = delete;
+    TableHeldAside& operator=(const TableHeldAside&) = delete;
+    void keep_new_table() { kept_ = true; }
+
+private:
+    std::unique_ptr<TableAside> aside_;
+    std::string afname_;
+    bool kept_ = false;
+};
+
+}  // namespace
+
 bool read_analysis_in_place(const std::string& name) {
     // Taken before anything changes: without the room for it, nothing is read.
-    auto aside = std::make_unique<TableAside>();
-    std::string before = afname;
-    take_table_aside(*aside);
+    TableHeldAside held;
     reading_from = From::command;
     afname = name.substr(0, 255);
-    bool read = false;
     try {
         const RefuseExits no_exit;
         say_opening();
         open_and_read();
-        if (partials <= 0) refuse_reading(format("Lumentrove> No valid partials in \"%s\": nothing opened", afname.c_str()));
+        if (partials <= 0)
+            refuse_reading(format("Lumentrove> No valid partials in \"%s\": nothing opened", afname.c_str()));
         evaluate_table();
-        read = true;
+        held.keep_new_table();
+        return true;
     } catch (const ReadingRefused&) {
     } catch (const ExitRefused&) {
         con.refuse(format("Lumentrove> \"%s\" was not opened: the analysis is as it was", afname.c_str()));
@@ -168,10 +192,5 @@ bool read_analysis_in_place(const std::string& name) {
     } catch (const std::length_error&) {
         con.refuse(format("Lumentrove> Not enough memory to read \"%s\"", afname.c_str()));
     }
-    reading_from = From::startup;
-    if (!read) {
-        put_table_back(*aside);
-        afname = before;
-    }
-    return read;
+    return false;
 }

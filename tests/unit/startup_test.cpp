@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/file_list.h"
 #include "core/startup.h"
 #include "core/sysinfo.h"
 #include "test_support.h"
@@ -40,6 +41,37 @@ TEST_F(Startup, OptionLetters) {
         EXPECT_EQ(ashade, c.ashade) << c.opts;
     }
     EXPECT_NE(printed().find("argc = 4\nargv[0]: lumentrove\nargv[1]: a.pt\n"), std::string::npos);
+}
+
+// The files named before the option word form the list; the option word's letters apply to all of them, and a
+// word after it is ignored. A word that names nothing and has no dash is no file and no option: the usage.
+TEST_F(Startup, SeveralFilesFormTheList) {
+    const std::string d = TEST_DATA_DIR;
+    const std::string a = d + "/bell.pt", b = d + "/bell.txt", c = d + "/test2.sdif.txt";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> list;
+        int flat, bps;
+    } cases[] = {
+        {{a, b, c, "-fb"}, -1000, {a, b, c}, 1, 1},
+        {{a, b}, -1000, {a, b}, 0, 0},
+        {{a, "-b", c}, -1000, {a}, 0, 1},
+        {{"missing.pt", b, "-f"}, -1000, {"missing.pt", b}, 1, 0},  // the first is the file to open, as ever
+        {{a, b, "nothing-here.pt"}, -1000, {a, b}, 0, 0},            // a dash and no such file: an option word
+        {{a, b, "fb"}, 0, {a, b}, 0, 0},
+    };
+    for (const auto& k : cases) {
+        std::vector<std::string> args{"lumentrove"};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        EXPECT_EQ(command_line(args), k.status) << k.args.back();
+        if (k.status != -1000) continue;
+        EXPECT_EQ(file_list.names, k.list) << k.args.back();
+        EXPECT_EQ(file_list.current, 0u);
+        EXPECT_EQ(afname, k.list.front());
+        EXPECT_EQ(flat, k.flat) << k.args.back();
+        EXPECT_EQ(bps, k.bps) << k.args.back();
+    }
 }
 
 TEST_F(Startup, VersionAloneEndsWithStatus0) {
