@@ -1,5 +1,6 @@
 // Reading one analysis after another in one process: each reading leaves what a fresh start on that file
 // leaves, and a file that cannot be read leaves the analysis in memory as it was.
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,7 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "audio/render_buffer.h"
+#include "core/file_list.h"
 #include "core/startup.h"
+#include "formats/sdif_save.h"
+#include "input/command_steps.h"
+#include "input/keyboard.h"
+#include "input/key_table.h"
+#include "input/menu.h"
+#include "view/view_state.h"
 #include "formats/load.h"
 #include "formats/spear_reader.h"
 #include "test_support.h"
@@ -97,7 +106,7 @@ protected:
 
     // A fresh start on the file: every global reset, then start-up's reading and evaluation.
     Loaded fresh_start(const std::string& file) {
-        SetUp();
+        OpenFileTest::SetUp();
         afname = file;
         load_analysis();
         evaluate_table();
@@ -214,6 +223,143 @@ TEST_F(OpenFileTest, ARefusedFileKeepsTheAnalysisInMemory) {
         EXPECT_EQ(difference(before, loaded("")), "") << c.name;
         EXPECT_EQ(difference(good, read_in_place(data("bell.txt"))), "") << c.name << " then bell.txt";
     }
+}
+
+// What the analysis replaced leaves behind in the running program: Open... and the list's keys start the
+// history, the unsaved mark, the picks, the render and the saved name afresh after a good reading, and leave
+// every one of them alone after a refused one or a "n".
+class OpenCommandTest : public OpenFileTest {
+protected:
+    void SetUp() override {
+        OpenFileTest::SetUp();
+        reset_saves();
+        reset_file_list();
+        reset_view_state();
+        afname = data("bell.pt");
+        load_analysis();
+        evaluate_table();
+        // An edit recorded as a step, picks, a render, a save and a zoomed view: all of the open analysis.
+        run_as_step("Lower", [] {
+            parray[0][0].amp -= 1;
+            return true;
+        });
+        foundSubscriptions[0] = 3;
+        foundSubscriptions[1] = 1;
+        foundSubscriptions[4] = 1;
+        found = 1;
+        install_render_buffer(std::vector<float>(64, 0.5f), 64);
+        std::filesystem::remove(dir + "/saved.sdif");
+        type(dir + "/saved.sdif\n");
+        ASSERT_TRUE(save_table(false));
+        run_as_step("Lower again", [] {
+            parray[0][0].amp -= 1;
+            return true;
+        });
+        gCamera.aperture = 1;
+        printed();
+    }
+    void TearDown() override {
+        detach_render_buffer();
+        reset_saves();
+        reset_file_list();
+        OpenFileTest::TearDown();
+    }
+    void expect_kept(const char* why) {
+        EXPECT_EQ(afname, data("bell.pt")) << why;
+        EXPECT_EQ(undo_steps(), 2u) << why;
+        EXPECT_TRUE(table_has_unsaved_changes()) << why;
+        EXPECT_EQ(foundSubscriptions[0], 3) << why;
+        EXPECT_NE(fBuffer(), nullptr) << why;
+        EXPECT_EQ(saved_name(), dir + "/saved.sdif") << why;
+        EXPECT_EQ(gCamera.aperture, 1) << why;
+    }
+    void expect_afresh(const std::string& file) {
+        EXPECT_EQ(afname, file);
+        EXPECT_EQ(undo_steps(), 0u);
+        EXPECT_EQ(redo_steps(), 0u);
+        EXPECT_FALSE(table_has_unsaved_changes());
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(foundSubscriptions[i], -1) << i;
+        EXPECT_EQ(foundSubscriptions[4], 0);
+        EXPECT_EQ(found, 0);
+        EXPECT_EQ(fBuffer(), nullptr);
+        EXPECT_EQ(saved_name(), "");
+        EXPECT_EQ(gCamera.aperture, kDefaultAperture);
+        EXPECT_EQ(title, "Lumentrove: " + file);
+    }
+};
+
+TEST_F(OpenCommandTest, OpenAsksThenKeepsOrReplacesTheAnalysis) {
+    const Loaded before = loaded("");
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string said;  // the line that ends the command
+    } cases[] = {
+        {"answered n", "n\n", "Command cancelled\n"},
+        {"cancelled at the name", "y\n-c\n", "Command cancelled\n"},
+        {"a folder", "y\n" + dir + "\n", "Lumentrove> Cannot open file \"" + dir + "\"\n"},
+    };
+    for (const auto& c : cases) {
+        type(c.typed);
+        run_menu_command(kMenuOpen, 0);
+        const std::string said = printed();
+        EXPECT_NE(said.find("Lumentrove> Open another file with unsaved changes? (y/n) "), std::string::npos) << c.name;
+        EXPECT_TRUE(said.ends_with(c.said)) << c.name << "\n" << said;
+        expect_kept(c.name);
+        EXPECT_EQ(difference(before, loaded("")), "") << c.name;
+    }
+    const Loaded want = fresh_start(data("bell.txt"));
+    // fresh_start reset the run: the analysis of SetUp once more.
+    OpenCommandTest::SetUp();
+    type("y\n" + data("bell.txt") + "\n");
+    run_menu_command(kMenuOpen, 0);
+    const std::string said = printed();
+    expect_afresh(data("bell.txt"));
+    EXPECT_EQ(difference(want, loaded(said.substr(said.find("Opening: ")))), "");
+}
+
+TEST_F(OpenCommandTest, RevertReadsTheSavedFileAgain) {
+    const std::string saved = dir + "/saved.sdif";
+    const Loaded want = fresh_start(saved);
+    OpenCommandTest::SetUp();
+    type("n\n");
+    run_menu_command(kMenuRevert, 0);
+    EXPECT_TRUE(printed().ends_with("Lumentrove> Read \"" + saved + "\" again from disk, losing the changes? (y/n) Command cancelled\n"));
+    expect_kept("answered n");
+    type("y\n");
+    run_menu_command(kMenuRevert, 0);
+    const std::string said = printed();
+    EXPECT_EQ(difference(want, loaded(said.substr(said.find("Opening: ")))), "");
+    EXPECT_EQ(undo_steps(), 0u);
+    EXPECT_FALSE(table_has_unsaved_changes());
+    EXPECT_EQ(saved_name(), saved);  // the same document: Save writes to it again without asking
+    EXPECT_EQ(fBuffer(), nullptr);
+}
+
+TEST_F(OpenCommandTest, TheListsKeysStepOverAFileThatCannotBeRead) {
+    const std::string missing = dir + "/gone.pt";
+    file_list.names = {data("bell.pt"), missing, data("bell.txt")};
+    struct Step {
+        int key;
+        std::string typed;
+        std::string said;
+        std::string afname;
+    } steps[] = {
+        {GLUT_KEY_PAGE_UP, "", "Lumentrove> No previous file in the list\n", data("bell.pt")},
+        {GLUT_KEY_PAGE_DOWN, "y\n", "Lumentrove> Cannot open file \"" + missing + "\"\n", data("bell.pt")},
+        {GLUT_KEY_PAGE_DOWN, "y\n", "Mean time interval between points = ", data("bell.txt")},
+        {GLUT_KEY_PAGE_DOWN, "", "Lumentrove> No next file in the list\n", data("bell.txt")},
+    };
+    for (const auto& st : steps) {
+        type(st.typed);
+        con.begin_command();
+        dispatch_special(st.key, 0, 0, 0);
+        const std::string said = printed();
+        EXPECT_NE(said.find(st.said), std::string::npos) << said;
+        EXPECT_EQ(afname, st.afname) << said;
+    }
+    expect_afresh(data("bell.txt"));
+    EXPECT_EQ(file_list.current, 2u);
 }
 
 }  // namespace
