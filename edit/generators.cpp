@@ -152,7 +152,7 @@ void replicate_selections(const std::string& text) {
     con.printf("Paste replica @: %f secs.\n", paste);
     std::vector<Run> runs = source_runs(3);
     con.printf("%d source candidates\n", static_cast<int>(runs.size()));
-    if (verbose) print_candidates(runs);
+    print_candidates(runs);
     float earliest = sndlen;
     for (const auto& r : runs) earliest = std::min(earliest, source_point(r, 0).time);
     if (!generation_fits_or_report(runs, 1)) return;
@@ -222,11 +222,11 @@ void arbitrary_partials(const std::string& line) {
         auto& f = afac[static_cast<std::size_t>(l)];
         double m = mult[static_cast<std::size_t>(l)];
         switch (decay[0]) {
-            case 'c': f = 1; con.printf("AFAC = %f\n", f); break;
+            case 'c': f = 1; if (dbp) con.printf("AFAC = %f\n", f); break;
             case 'r': f = l == 0 ? 1.0f : static_cast<float>(1.0 / m); break;
             case 'q': f = static_cast<float>(1.0 / ((m + 1) * (m + 1))); break;
-            case 'e': f = std::exp(-static_cast<float>(l)); con.printf("AFAC = %f\n", f); break;
-            default: f = static_cast<float>(bessel_factor(l, m)); con.printf("AFAC[%d] = %f\n", l, f);
+            case 'e': f = std::exp(-static_cast<float>(l)); if (dbp) con.printf("AFAC = %f\n", f); break;
+            default: f = static_cast<float>(bessel_factor(l, m)); if (dbp) con.printf("AFAC[%d] = %f\n", l, f);
         }
     }
     con.print("\n");
@@ -242,14 +242,18 @@ void arbitrary_partials(const std::string& line) {
     std::vector<Points> made = transposed_copies(runs, mult, afac);
     if (!made_in_bounds_or_report(made, "multiplier")) return;
     append_new_partials(made);
-    print_point_counts();
-    print_new_point_counts(old);
+    if (dbp) {
+        print_point_counts();
+        print_new_point_counts(old);
+    }
     con.printf("OLD: %d\tGENERATED: %d\tNEW: %d\n", old, partials - old, partials);
-    for (int c = 0; c < nruns; ++c)
-        for (int l = 0; l < per_run; ++l) {
-            con.printf("m = %d\n", old + c * per_run + l);
-            con.printf("l = %d\t r = %d\tafac = %f\n", l, 1, afac[static_cast<std::size_t>(l)]);
-        }
+    if (dbp) {
+        for (int c = 0; c < nruns; ++c)
+            for (int l = 0; l < per_run; ++l) {
+                con.printf("m = %d\n", old + c * per_run + l);
+                con.printf("l = %d\t r = %d\tafac = %f\n", l, 1, afac[static_cast<std::size_t>(l)]);
+            }
+    }
     if (flat) deselect_all();
     select_new_partials(old);
     recompute_all_pitch();
@@ -323,7 +327,7 @@ void artificial_harmonics(int number, char type, int order, char decay) {
             case 'o': r = static_cast<float>(2 * k + 1); break;
             default:
                 r = static_cast<float>(prime(k));
-                if (k < size) con.printf("ffac[%d] = %f\n", k, r);
+                if (dbp && k < size) con.printf("ffac[%d] = %f\n", k, r);
         }
     }
     std::vector<float> afac(static_cast<std::size_t>(size));
@@ -331,9 +335,12 @@ void artificial_harmonics(int number, char type, int order, char decay) {
         auto& f = afac[static_cast<std::size_t>(k)];
         double r = ratio[static_cast<std::size_t>(k)];
         switch (decay) {
-            case 'b': f = static_cast<float>(bessel_factor(k, r)); con.printf("AFAC[%d] = %f\n", k, f); break;
-            case 'c': f = 1; con.printf("AFAC = %f\n", f); break;
-            case 'e': f = static_cast<float>(std::exp(-static_cast<double>(k))); con.printf("AFAC = %f\n", f); break;
+            case 'b': f = static_cast<float>(bessel_factor(k, r)); if (dbp) con.printf("AFAC[%d] = %f\n", k, f); break;
+            case 'c': f = 1; if (dbp) con.printf("AFAC = %f\n", f); break;
+            case 'e':
+                f = static_cast<float>(std::exp(-static_cast<double>(k)));
+                if (dbp) con.printf("AFAC = %f\n", f);
+                break;
             case 'r':
             case 'l':
             case 'i': f = k == 0 ? 1.0f : static_cast<float>(1.0 / r); break;
@@ -361,14 +368,18 @@ void artificial_harmonics(int number, char type, int order, char decay) {
     std::vector<Points> made = transposed_copies(runs, ratios, factors, static_cast<float>(order));
     if (!made_in_bounds_or_report(made, "harmonics")) return;
     append_new_partials(made);
-    print_point_counts();
-    print_new_point_counts(old);
+    if (dbp) {
+        print_point_counts();
+        print_new_point_counts(old);
+    }
     con.printf("OLD: %d\tGENERATED: %d\tNEW: %d\n", old, partials - old, partials);
-    for (int c = 0; c < nruns; ++c)
-        for (int l = 0; l < number; ++l) {
-            con.printf("m = %d\n", old + c * number + l);
-            con.printf("l = %d\t r = %d\tafac = %f\n", l, order, factors[static_cast<std::size_t>(l)]);
-        }
+    if (dbp) {
+        for (int c = 0; c < nruns; ++c)
+            for (int l = 0; l < number; ++l) {
+                con.printf("m = %d\n", old + c * number + l);
+                con.printf("l = %d\t r = %d\tafac = %f\n", l, order, factors[static_cast<std::size_t>(l)]);
+            }
+    }
     // Only the old selection is marked here, so the new partials keep their phases of 0.
     recompute_all_pitch();
     refresh_logfreq();

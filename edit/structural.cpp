@@ -290,7 +290,8 @@ void extend3d(int partial, int count) {
         out.push_back(b);
     }
     out.back().amp = -120;
-    for (const auto& b : out) con.printf("--temp--> %f\t%f\t%f\t%f\n", b.time, b.freq, b.amp, b.logfreq);
+    if (dbp)
+        for (const auto& b : out) con.printf("--temp--> %f\t%f\t%f\t%f\n", b.time, b.freq, b.amp, b.logfreq);
     // The same partial, longer: its records and picks go with it.
     move_to_end(partial);
     replace_partial(partials - 1, std::move(out));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/console.h"
+#include "core/settings.h"
 
 std::vector<Run> source_runs(int min_points) {
     std::vector<Run> runs;
@@ -22,6 +23,7 @@ std::vector<Run> source_runs(int min_points) {
 }
 
 void print_candidates(const std::vector<Run>& runs) {
+    if (!dbp) return;
     for (std::size_t c = 0; c < runs.size(); ++c)
         con.printf("Candidate [%d]:\t ord_num =%d\tfirst_point =%d\tlast_point =%d\n", static_cast<int>(c),
                    runs[c].partial, runs[c].first, runs[c].last);

@@ -68,7 +68,7 @@ int audiosculpt3ds_c(ExportFile& out, int count) {
     }
     out.printf("( PARTIALS\t%d\n", static_cast<int>(runs.size()));
     for (const SelectionRun& r : runs) {
-        con.printf("x1= %d\treturned= %d\ty0= %d\ty1= %d\n", r.partial, r.aux, r.first, r.last);
+        if (dbp) con.printf("x1= %d\treturned= %d\ty0= %d\ty1= %d\n", r.partial, r.aux, r.first, r.last);
         if (verbose) con.print(".");
         put_block(out, parray[r.partial], static_cast<std::size_t>(r.first), static_cast<std::size_t>(r.last));
     }

@@ -140,7 +140,7 @@ void wavetables(float, float end, float peak_db) {
     float loudest = -10000;
     for (int i = 0; i < n; ++i) {
         const SelectionRun& r = runs[i];
-        con.printf("#%d of %d\t [%d][%d]\t-->\t[%d][%d]\n", i, n, r.partial, r.first, r.aux, r.last);
+        if (dbp) con.printf("#%d of %d\t [%d][%d]\t-->\t[%d][%d]\n", i, n, r.partial, r.first, r.aux, r.last);
         for (int j = r.first; j <= r.last; ++j) loudest = std::max(loudest, parray[r.partial][j].amp);
         notes.push_back({r.partial, r.first, r.last});
     }

@@ -77,6 +77,8 @@ TEST_F(Merge, ShortPartialInsideALongerOne) {
     load({steady(10, 1.0f, 0.1f, 440), steady(4, 1.3f, 0.1f, 440), steady(3, 0, 0.1f, 99)});
     mark(0);
     mark(1);
+    console();
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     merge3d();
     std::string text = console();
     EXPECT_EQ(text.rfind("MERGE\nOne: 1\tTwo: 0\n1: 1.300000\t1.600000\n0: 1.000000\t1.900000\n"

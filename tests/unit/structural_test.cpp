@@ -331,6 +331,8 @@ TEST_F(Structural, JoinPairRule) {
 
 TEST_F(Structural, ExtendByThree) {
     load({{bp(0, 300, -30), bp(0.1f, 310, -85), bp(0.2f, 320, -24), bp(0.3f, 330, -20)}, steady(2, 0, 1, 50)});
+    console();
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     extend3d(0, 3);
     std::string text = console();
     EXPECT_EQ(text.rfind("EXTEND3d: Implementation in progress\nAppending 3 new points to partial #0\n3\t3\t7\t", 0),
@@ -360,8 +362,12 @@ TEST_F(Structural, ExtendByThree) {
 TEST_F(Structural, ExtendConsoleLines) {
     load({{bp(0, 300, -30), bp(0.5f, 310, -20)}});
     float lf0 = parray[0][0].logfreq, lf1 = parray[0][1].logfreq;
+    console();
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     extend3d(0, 1);
-    EXPECT_EQ(console(), "EXTEND3d: Implementation in progress\n"
+    const std::string text = console();
+    // The refresh's own debug lines ("avg.f...") follow.
+    EXPECT_EQ(text.substr(0, text.find("avg.f")), "EXTEND3d: Implementation in progress\n"
                          "Appending 1 new points to partial #0\n"
                          "1\t1\t3\t0.500000\n" +
                              format("2\t0.500000\t310.000000\t%f\t-30.000000\n\n", lf1) +
