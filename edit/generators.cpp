@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "core/console.h"
@@ -145,7 +146,7 @@ void replicate_selections(const std::string& text) {
     float end = sndlen + meant;
     double dest = text.starts_with("-1") ? end : std::atof(text.c_str());
     if (!std::isfinite(dest) || (dest <= 0 && !text.starts_with("0."))) {
-        con.printf("Bad value for time: %s\n", text.c_str());
+        con.refuse(format("Bad value for time: %s", text.c_str()));
         return;
     }
     float paste = static_cast<float>(std::min(dest, static_cast<double>(end)));
@@ -265,57 +266,62 @@ void arbitrary_partials(const std::string& line) {
         for (int i = 0; i < partials; ++i) con.printf("#[%d]:\t%d points\n", i, npoints[static_cast<std::size_t>(i)]);
 }
 
+std::string harmonics_number_refusal(int number) {
+    if (number > kMaxHarmonics) return "Maximum of 511 new harmonics exceeded!";
+    return {};
+}
+
+std::string harmonics_type_refusal(int number, char type) {
+    if (type != 'a' && type != 'e' && type != 'o' && type != 'p')
+        return format("Unknown harmonics type '%c': use a, e, o or p", type);
+    if (number < 1 && type != 'p') return "The number of harmonics must be at least 1";
+    return {};
+}
+
+int harmonics_made(int number, char type, int order) {
+    if (type != 'p') return number;
+    return std::min(std::clamp(number, 1, 20), 33 - order);
+}
+
+std::string harmonics_order_refusal(int number, char type, int order) {
+    // The source is harmonic `order` of its tone: the frequency rule divides by it and reads the lists below it.
+    if (order < 1) return "Order must be a non-zero positive integer";
+    if (type == 'e' && !is_it_even(order)) return "Source partial's order isn't an even number";
+    if (type == 'o' && !is_it_odd(order)) return "Source partial's order isn't an odd number";
+    if (type == 'p' && !is_it_prime(order)) return "Source partial's order isn't a prime number";
+    // The table of harmonic numbers ends at entry 32: beyond it there is no ratio to build on.
+    if (type == 'p' && order > 32) return "Source partial's order is beyond the table of harmonic numbers";
+    if (order > kHarmonicListSize - harmonics_made(number, type, order))
+        return format("Order and number of harmonics together may not exceed %d", kHarmonicListSize);
+    return {};
+}
+
+std::string harmonics_decay_refusal(char decay) {
+    if (std::string_view("bceirlq").find(decay) == std::string_view::npos)
+        return "Invalid argument for f_decay (c, l, r, q, e, b)";
+    return {};
+}
+
 void artificial_harmonics(int number, char type, int order, char decay) {
-    if (number > kMaxHarmonics) {
-        con.line("Maximum of 511 new harmonics exceeded!");
-        return;
-    }
-    if (number < 1 && type != 'p') {
-        con.line("The number of harmonics must be at least 1");
+    std::string first = harmonics_number_refusal(number);
+    if (first.empty() && number < 1 && type != 'p') first = "The number of harmonics must be at least 1";
+    if (!first.empty()) {
+        con.refuse(first);
         return;
     }
     std::vector<Run> runs = source_runs(3);
     int nruns = static_cast<int>(runs.size());
     con.printf("%d source candidates\n", nruns);
     print_candidates(runs);
-    // The source is harmonic `order` of its tone: the frequency rule divides by it and reads the lists below it.
-    if (order < 1) {
-        con.line("Order must be a non-zero positive integer");
-        return;
-    }
-    switch (type) {
-        case 'a': break;
-        case 'e':
-            if (!is_it_even(order)) {
-                con.line("Source partial's order isn't an even number");
-                return;
-            }
-            break;
-        case 'o':
-            if (!is_it_odd(order)) {
-                con.line("Source partial's order isn't an odd number");
-                return;
-            }
-            break;
-        case 'p':
-            if (!is_it_prime(order)) {
-                con.line("Source partial's order isn't a prime number");
-                return;
-            }
-            number = std::clamp(number, 1, 20);
-            // The table of harmonic numbers ends at entry 32: beyond it there is no ratio to build on.
-            if (order > 32) {
-                con.line("Source partial's order is beyond the table of harmonic numbers");
-                return;
-            }
-            number = std::min(number, 33 - order);
-            break;
-        default: con.printf("Unknown harmonics type '%c': use a, e, o or p\n", type); return;
-    }
-    if (order > kHarmonicListSize - number) {
-        con.printf("Order and number of harmonics together may not exceed %d\n", kHarmonicListSize);
-        return;
-    }
+    // An order below 1 is said before an unknown type.
+    const std::string order_why = harmonics_order_refusal(number, type, order);
+    for (const std::string& why : {order < 1 ? order_why : std::string(), harmonics_type_refusal(number, type),
+                                   order_why, harmonics_decay_refusal(decay)})
+        if (!why.empty()) {
+            con.refuse(why);
+            return;
+        }
+    number = harmonics_made(number, type, order);
     int size = order + number;
     // One entry more than the harmonics use: the q decay reads the ratio after each factor's own.
     std::vector<float> ratio(static_cast<std::size_t>(size) + 1);
@@ -349,7 +355,7 @@ void artificial_harmonics(int number, char type, int order, char decay) {
                 f = static_cast<float>(1.0 / (next * next));
                 break;
             }
-            default: con.line("Invalid argument for f_decay (c, l, r, q, e, b)"); return;
+            default: return;  // refused above
         }
     }
     con.print("\n");

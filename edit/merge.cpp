@@ -74,12 +74,12 @@ void merge3d() {
         } else if (two < 0) {
             two = i;
         } else {
-            con.line("Invalid selection");
+            con.refuse(format("Invalid selection: %s, not three or more", kMergeNeeds));
             return;
         }
     }
     if (two < 0) {
-        con.line("Insufficient selection");
+        con.refuse(format("Insufficient selection: %s", kMergeNeeds));
         return;
     }
     con.printf("One: %d\tTwo: %d\n", one, two);
@@ -100,7 +100,8 @@ void merge3d() {
     con.printf("npone = %d;\tnptwo = %d\n", m1, m2);
     // An end matched before the start leaves no run to merge.
     if (m1 != m2 || m1 < 1) {
-        con.line("Can't resolve merge");
+        con.refuse("Can't resolve merge: the breakpoints of the two partials do not pair up one to one where they "
+                   "overlap");
         return;
     }
     int m = m1;
@@ -141,7 +142,7 @@ void merge3d() {
     // Breakpoints the end match left between the run and the remainder can fall out of order; such a
     // result would be a broken partial, so it is refused rather than reordered.
     if (!in_time_order(merged)) {
-        con.line("Can't resolve merge");
+        con.refuse("Can't resolve merge: the merged partial's breakpoints would not be in time order");
         return;
     }
     // The survivor keeps its records; it holds breakpoints of both, so it is selected when either partial was.

@@ -63,7 +63,7 @@ int audiosculpt3ds_c(ExportFile& out, int count) {
     con.printf("Number of candidates: %d\n", static_cast<int>(runs.size()));
     if (runs.empty()) {
         con.line("Selection doesn't meet criteria");
-        con.line("Program found nothing to export");
+        con.refuse("Program found nothing to export");
         return 0;
     }
     out.printf("( PARTIALS\t%d\n", static_cast<int>(runs.size()));

@@ -133,7 +133,7 @@ void wavetables(float, float end, float peak_db) {
     con.printf("Number of candidates: %d\n", n);
     if (runs.empty()) {
         con.line("Selection doesn't meet criteria");
-        con.line("Program found nothing to export");
+        con.refuse("Program found nothing to export");
         return;
     }
     std::vector<Note> notes;

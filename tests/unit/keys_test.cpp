@@ -45,9 +45,9 @@ TEST_F(Keys, MessagesAndRedisplay) {
     } cases[] = {
         {'o', 0, "o|O\nNot implemented yet...\n", false},
         {'a', 0, "a|A\n", false},
-        {'a', kAltMod, "<ctrl>a|A\nSwitch to Editing Mode\n", false},
+        {'a', kAltMod, "<ctrl>a|A\nSwitch to Editing Mode: choose View > Flat or View > Breakpoints\n", false},
         {'l' & 0x1f, kCtrlMod, "^l\t Not implemented yet...\n", false},
-        {'v', kAltMod, "No sweep-selection found\n", false},
+        {'v', kAltMod, "No sweep-selection found: select breakpoints first\n", false},
         {'v', 0, "Verbose shell\n", false},
         {'f', 0, "Amp. treshold = -93.00 dB\n", false},
         {'F', kShiftMod, "Amp. treshold = -87.00 dB\n", false},

@@ -50,11 +50,11 @@ TEST_F(Menu, EditCommandsRefuseOutsideSelectionMode) {
         int code;
         const char* text;
     } cases[] = {
-        {kMenuSplit, "Edit:  Split\t Invalid Selection Mode for: Split\n"},
-        {kMenuJoin, "Edit:  Join\t \t Invalid Selection Mode for: Join\n"},
-        {kMenuRemove, "Edit:  Remove\t Invalid Selection Mode for: Remove\n"},
-        {kMenuExtend, "\x1b[31mLumentrove> \x1b[0mEdit:  Extend...\t Invalid Selection Mode for: Extend\n"},
-        {kMenuMerge, "Edit:  Merge\t Invalid Selection Mode for: Merge\n"},
+        {kMenuSplit, "Edit:  Split\t Invalid Selection Mode for: Split: choose View > Flat or View > Breakpoints first\n"},
+        {kMenuJoin, "Edit:  Join\t \t Invalid Selection Mode for: Join: choose View > Flat or View > Breakpoints first\n"},
+        {kMenuRemove, "Edit:  Remove\t Invalid Selection Mode for: Remove: choose View > Flat or View > Breakpoints first\n"},
+        {kMenuExtend, "\x1b[31mLumentrove> \x1b[0mEdit:  Extend...\t Invalid Selection Mode for: Extend: choose View > Flat or View > Breakpoints first\n"},
+        {kMenuMerge, "Edit:  Merge\t Invalid Selection Mode for: Merge: choose View > Flat or View > Breakpoints first\n"},
     };
     for (const Case& c : cases) {
         click_pick(0, 1);
@@ -71,9 +71,9 @@ TEST_F(Menu, PairAndTargetRules) {
     click_pick(0, 1);
     click_pick(0, 3);  // two apart
     EXPECT_FALSE(run_menu_command(kMenuSplit, 0));
-    EXPECT_EQ(printed(), "Edit:  Split\t Unacceptable Selection for: Split\n");
+    EXPECT_EQ(printed(), "Edit:  Split\t Unacceptable Selection for: Split: pick two neighbouring breakpoints of one partial\n");
     EXPECT_FALSE(run_menu_command(kMenuRemove, 0));  // two found, nothing selected
-    EXPECT_EQ(printed(), "Edit:  Remove\t Unacceptable Selection for: Remove\n");
+    EXPECT_EQ(printed(), "Edit:  Remove\t Unacceptable Selection for: Remove: select partials, or pick one breakpoint\n");
     click_pick(0, 2);  // registers now 0:2 and 0:3, adjacent
     EXPECT_TRUE(run_menu_command(kMenuSplit, 0));
     EXPECT_EQ(partials, 4);
@@ -90,7 +90,7 @@ TEST_F(Menu, JoinNeedsTheEarlierEndAndALaterStart) {
     click_pick(0, 5);
     click_pick(0, 0);  // not a join pair
     EXPECT_FALSE(run_menu_command(kMenuJoin, 0));
-    EXPECT_EQ(printed(), "Edit:  Join\t \t INVALID SELECTION\n");
+    EXPECT_EQ(printed(), "Edit:  Join\t \t INVALID SELECTION: Join needs two picks, the last breakpoint of one partial and the first of a partial that starts after it\n");
 }
 
 TEST_F(Menu, ExtendWithTwoPicksClearsTheSelection) {
@@ -102,7 +102,7 @@ TEST_F(Menu, ExtendWithTwoPicksClearsTheSelection) {
     click_pick(1, 2);
     type("\n");
     EXPECT_FALSE(run_menu_command(kMenuExtend, 0));
-    EXPECT_NE(printed().find("numfound = 2\nInvalid selection\n"), std::string::npos);
+    EXPECT_NE(printed().find("numfound = 2\nInvalid selection: Extend needs one picked breakpoint, not 2\n"), std::string::npos);
     EXPECT_EQ(parray[1][2].selected, 0);
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(foundSubscriptions[4], 0);
@@ -123,12 +123,12 @@ TEST_F(Menu, ExtendReadsTheCountAndCancels) {
 TEST_F(Menu, MergeNeedsASelection) {
     editing();
     EXPECT_FALSE(run_menu_command(kMenuMerge, 0));
-    EXPECT_EQ(printed(), "Edit:  Merge\t Lumentrove> nothing selected\n");
+    EXPECT_EQ(printed(), "Edit:  Merge\t Lumentrove> nothing selected: Merge needs two selected partials that overlap in time\n");
 }
 
 TEST_F(Menu, SelectAllNeedsSelectionModeAndSetsSweepSelect) {
     EXPECT_FALSE(run_menu_command(kMenuSelectAll, 0));
-    EXPECT_EQ(printed(), "Select: All\t Switch to Editing Mode\n");
+    EXPECT_EQ(printed(), "Select: All\t Switch to Editing Mode: choose View > Flat or View > Breakpoints\n");
     EXPECT_EQ(sweepSelect, 0);
     flat = 1;  // contours: selects nothing, but the sweep flag is set
     EXPECT_TRUE(run_menu_command(kMenuSelectAll, 0));
@@ -205,10 +205,10 @@ TEST_F(MenuExport, AllPartialsWriteAFileAndNameTheWindow) {
 
 TEST_F(MenuExport, SelectedExportsNeedASelection) {
     EXPECT_FALSE(run_menu_command(kMenuExportPartialsSelected, 0));
-    EXPECT_NE(printed().find("Export: Partials: Selected... Export Selected\nError: nothing selected\n"),
+    EXPECT_NE(printed().find("Export: Partials: Selected... Export Selected\nError: nothing selected: Export Selected needs selected breakpoints\n"),
               std::string::npos);
     EXPECT_FALSE(run_menu_command(kMenuCmixSelected, 0));
-    EXPECT_NE(printed().find("Export: Cmix -selected partials\t nothing selected\n"), std::string::npos);
+    EXPECT_NE(printed().find("Export: Cmix -selected partials\t nothing selected: the score needs selected breakpoints\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
@@ -234,12 +234,12 @@ TEST_F(MenuProcess, RefusalsNameTheCommandAndRedrawOnlyForAnEmptySelection) {
         const char* mode_refusal;  // outside selection mode
         bool empty_redraws;        // with nothing selected
     } cases[] = {
-        {kMenuFadeIn, "Invalid Selection Mode for: Fade In\n", true},
-        {kMenuFadeOut, "Invalid Selection Mode for: Fade Out\n", true},
-        {kMenuGain, "Invalid Selection Mode for: Gain Shift\n", true},
-        {kMenuPitch, "Invalid Selection Mode for: Pitch Shift\n", true},
-        {kMenuTime, "Invalid Selection Mode for: Time Shift\n", true},
-        {kMenuScale, "Invalid Selection Mode for: Scale\n", true},
+        {kMenuFadeIn, "Invalid Selection Mode for: Fade In: choose View > Flat or View > Breakpoints first\n", true},
+        {kMenuFadeOut, "Invalid Selection Mode for: Fade Out: choose View > Flat or View > Breakpoints first\n", true},
+        {kMenuGain, "Invalid Selection Mode for: Gain Shift: choose View > Flat or View > Breakpoints first\n", true},
+        {kMenuPitch, "Invalid Selection Mode for: Pitch Shift: choose View > Flat or View > Breakpoints first\n", true},
+        {kMenuTime, "Invalid Selection Mode for: Time Shift: choose View > Flat or View > Breakpoints first\n", true},
+        {kMenuScale, "Invalid Selection Mode for: Scale: choose View > Flat or View > Breakpoints first\n", true},
         {kMenuReplicate, nullptr, false},
         {kMenuHarmonics, nullptr, false},
         {kMenuArbitrary, nullptr, false},
@@ -253,7 +253,7 @@ TEST_F(MenuProcess, RefusalsNameTheCommandAndRedrawOnlyForAnEmptySelection) {
         editing();
         EXPECT_EQ(run_menu_command(c.code, 0), c.empty_redraws) << c.code;
         std::string text = printed();
-        EXPECT_NE(text.find(c.empty_redraws ? "Lumentrove> nothing selected\n" : "nothing selected\n"),
+        EXPECT_NE(text.find(c.empty_redraws ? "Lumentrove> nothing selected: " : "nothing selected: "),
                   std::string::npos)
             << c.code << text;
     }
@@ -300,7 +300,7 @@ TEST_F(MenuProcess, MirrorZeroCancelsNegativeMirrorsPitch) {
     EXPECT_NEAR(parray[1][0].freq, 100, 0.01);
     flat = bps = 0;
     EXPECT_FALSE(run_menu_command(kMenuMirror, 0));
-    EXPECT_NE(printed().find("Invalid Selection Mode for: Mirror\n"), std::string::npos);
+    EXPECT_NE(printed().find("Invalid Selection Mode for: Mirror: choose View > Flat or View > Breakpoints first\n"), std::string::npos);
 }
 
 TEST_F(MenuProcess, RetroWithAnotherWordChangesNothingButRefreshes) {
@@ -358,7 +358,7 @@ TEST_F(MenuProcess, CountsBeyondTheIntRangeAreRefusedByTheOperation) {
         {kMenuHarmonics, "1e12 a 1 r\n", "Maximum of 511 new harmonics exceeded!\n"},
         {kMenuHarmonics, "-1e12 a 1 r\n", "The number of harmonics must be at least 1\n"},
         {kMenuHarmonics, "3 a 1e12 r\n", "Order and number of harmonics together may not exceed 1024\n"},
-        {kMenuHarmonics, "3 a nan r\n", "Order must be a non-zero positive integer\n"},
+        {kMenuHarmonics, "3 a nan r\n", "\"nan\" is not a whole number: type one (or -c to cancel)\n"},
         {kMenuExtend, "1e12\n", "At most 100000 new points can be added at once\n"},
         {kMenuExtend, "-1e12\n", "The number of new points must be at least 1\n"},
     };
@@ -398,7 +398,7 @@ TEST_F(MenuProcess, ArbitrarySkipsEmptyLinesAndEchoes) {
 TEST_F(MenuProcess, PickNeedsSelectionModeAndRedraws) {
     flat = bps = 0;
     EXPECT_FALSE(run_menu_command(kMenuPick, 0));
-    EXPECT_EQ(printed(), "Switch to Editing Mode\n");
+    EXPECT_EQ(printed(), "Switch to Editing Mode: choose View > Flat or View > Breakpoints\n");
     editing();
     type("odd\n");
     EXPECT_TRUE(run_menu_command(kMenuPick, 0));
@@ -422,9 +422,9 @@ TEST_F(MenuSound, SelectedRendersNeedASweepSelection) {
     for (auto& b : parray[0]) b.selected = 1;
     selected = 1;  // selected by other means than a sweep
     EXPECT_FALSE(run_menu_command(kMenuSynthSelected, 0));
-    EXPECT_EQ(printed(), "Invalid Selection Mode for: Synth\n");
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Synth: it needs a sweep selection (a drag over breakpoints, or Select All)\n");
     EXPECT_FALSE(run_menu_command(kMenuPlaySelected, 0));
-    EXPECT_EQ(printed(), "Invalid Selection Mode for: Play Selected\n");
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Play Selected: it needs a sweep selection (a drag over breakpoints, or Select All)\n");
 }
 
 TEST_F(MenuSound, SynthAllWritesTheNamedAiffAndTheModifiersChooseTheDebugRenderer) {

@@ -36,9 +36,9 @@ TEST_F(Merge, RefusalsLeaveTheTableAndSelection) {
         const char* text;
     };
     const Case cases[] = {
-        {"none", {}, "MERGE\nInsufficient selection\n"},
-        {"one", {1}, "MERGE\nInsufficient selection\n"},
-        {"three", {0, 1, 3}, "MERGE\nInvalid selection\n"},
+        {"none", {}, "MERGE\nInsufficient selection: Merge needs two selected partials that overlap in time\n"},
+        {"one", {1}, "MERGE\nInsufficient selection: Merge needs two selected partials that overlap in time\n"},
+        {"three", {0, 1, 3}, "MERGE\nInvalid selection: Merge needs two selected partials that overlap in time, not three or more\n"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -139,7 +139,9 @@ TEST_F(Merge, UnmatchedOverlapCannotBeResolved) {
     auto before = snapshot();
     merge3d();
     std::string text = console();
-    EXPECT_EQ(text.substr(text.size() - 20), "Can't resolve merge\n") << text;
+    EXPECT_EQ(text.substr(text.rfind("Can't")), "Can't resolve merge: the breakpoints of the two partials do not pair "
+                                                "up one to one where they overlap\n")
+        << text;
     EXPECT_TRUE(same(before));
 }
 
@@ -196,7 +198,9 @@ TEST_F(Merge, AResultOutOfTimeOrderIsRefused) {
     merge3d();
     std::string text = console();
     EXPECT_NE(text.find("npone = 3;\tnptwo = 3\n"), std::string::npos) << text;
-    EXPECT_EQ(text.substr(text.size() - 20), "Can't resolve merge\n") << text;
+    EXPECT_EQ(text.substr(text.rfind("Can't")),
+              "Can't resolve merge: the merged partial's breakpoints would not be in time order\n")
+        << text;
     EXPECT_TRUE(same(before));
 }
 

@@ -80,7 +80,7 @@ TEST_F(Structural, RemoveRefusesWhatItCannotFind) {
     load({steady(3, 0, 0.1f, 100), steady(3, 0, 0.1f, 200)});
     for (auto [p, k] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 3}, std::pair{1, -1}}) {
         remove3d(p, k, 0);
-        EXPECT_EQ(console(), "Unacceptable Selection for: Remove\n");
+        EXPECT_EQ(console(), "Unacceptable Selection for: Remove: select partials, or pick one breakpoint\n");
     }
     EXPECT_EQ(partials, 2);
     EXPECT_EQ(npoints[0], 3);
@@ -244,7 +244,7 @@ TEST_F(Structural, SplitRefusesAnythingButTwoNeighbours) {
     for (Regs r : {Regs{0, 4, 0, 6, 2}, Regs{0, 4, 1, 5, 2}, Regs{0, 4, 0, 5, 1}, Regs{0, 9, 0, 10, 2},
                    Regs{5, 1, 5, 2, 2}, Regs{0, -1, 0, 0, 2}}) {
         split3d(r.p1, r.b1, r.p2, r.b2, r.count);
-        EXPECT_EQ(console(), "Unacceptable Selection for: Split\n");
+        EXPECT_EQ(console(), "Unacceptable Selection for: Split: pick two neighbouring breakpoints of one partial\n");
     }
     EXPECT_EQ(partials, 2);
 }
@@ -313,7 +313,7 @@ TEST_F(Structural, JoinRefusesOverlapsAndMissingPartials) {
     };
     for (Regs r : {Regs{1, 0, 2}, Regs{0, 0, 2}, Regs{0, 1, 1}, Regs{0, 7, 2}, Regs{-1, 0, 2}}) {
         join3d(r.p1, 0, r.p2, 3, r.count);
-        EXPECT_EQ(console(), "INVALID SELECTION\n");
+        EXPECT_EQ(console(), "INVALID SELECTION: Join needs two picks, the last breakpoint of one partial and the first of a partial that starts after it\n");
     }
     EXPECT_EQ(partials, 2);
     EXPECT_EQ(npoints[0], 4);
