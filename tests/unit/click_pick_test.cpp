@@ -81,6 +81,14 @@ TEST_F(ClickPick, LogarithmicAxisComparesLogFrequencies) {
     EXPECT_EQ(foundSubscriptions[0], 0);
 }
 
+// Without debug printing a pick says nothing on the console: the window shows it.
+TEST_F(ClickPick, APickPrintsNothingWithoutDebugPrinting) {
+    click(0.5f, 200);
+    click(0.25f, 400);
+    EXPECT_EQ(registers(), (std::vector<int>{1, 2, 0, 4, 2}));
+    EXPECT_EQ(console(), "");
+}
+
 TEST_F(ClickPick, RegistersFillNewestFirstAndTheSameBreakpointTwiceIsOnePick) {
     dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     click(0.5f, 200);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "audio/audio_state.h"
@@ -471,6 +472,180 @@ TEST_F(MenuSound, ZoneWhileTheZoneGeneratorPlaysDoesNothingMore) {
     EXPECT_EQ(printed(), "Play zone: ");
     EXPECT_EQ(selecting, 1);
     zgen.playing = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A command refused: its line on the console says what the command needs, the console remembers it as the
+// refusal, and the table and the selection stay as they were.
+TEST_F(MenuProcess, RefusalsSayWhatTheCommandNeeds) {
+    const std::string merge_needs = "Merge needs two selected partials that overlap in time";
+    struct Case {
+        const char* name;
+        std::function<void(MenuProcess&)> state;
+        int code;
+        std::string line;
+    } cases[] = {
+        {"merge on two picks", [](MenuProcess&) { click_pick(0, 1), click_pick(1, 2); }, kMenuMerge,
+         "Lumentrove> nothing selected: " + merge_needs +
+             "; picked breakpoints are not selected (drag over the two partials)"},
+        {"merge on nothing", [](MenuProcess&) {}, kMenuMerge, "Lumentrove> nothing selected: " + merge_needs},
+        {"merge on one partial", [](MenuProcess& t) { t.select_partial(2); }, kMenuMerge,
+         "Insufficient selection: " + merge_needs},
+        {"merge on three partials", [](MenuProcess& t) { t.select_partial(0), t.select_partial(1), t.select_partial(2); },
+         kMenuMerge, "Invalid selection: " + merge_needs + ", not three or more"},
+        {"extend with no pick", [](MenuProcess&) {}, kMenuExtend, "Invalid selection: Extend needs one picked breakpoint"},
+        {"join with one pick", [](MenuProcess&) { click_pick(0, 5); }, kMenuJoin,
+         "INVALID SELECTION: Join needs two picks, the last breakpoint of one partial and the first of a partial that "
+         "starts after it"},
+        {"split with no pick", [](MenuProcess&) {}, kMenuSplit,
+         "Unacceptable Selection for: Split: pick two neighbouring breakpoints of one partial"},
+        {"remove with two picks", [](MenuProcess&) { click_pick(0, 1), click_pick(1, 2); }, kMenuRemove,
+         "Unacceptable Selection for: Remove: select partials, or pick one breakpoint"},
+        {"remove in the 3-D view", [](MenuProcess&) { flat = bps = 0; }, kMenuRemove,
+         "Invalid Selection Mode for: Remove: choose View > Flat or View > Breakpoints first"},
+        {"pick in the 3-D view", [](MenuProcess&) { flat = bps = 0; }, kMenuPick,
+         "Switch to Editing Mode: choose View > Flat or View > Breakpoints"},
+        {"gain on nothing", [](MenuProcess&) {}, kMenuGain,
+         "Lumentrove> nothing selected: Gain Shift needs selected breakpoints"},
+        {"harmonics on nothing", [](MenuProcess&) {}, kMenuHarmonics,
+         "nothing selected: it needs selected runs of three or more breakpoints"},
+        {"selected export on nothing", [](MenuProcess&) {}, kMenuExportPartialsSelected,
+         "Error: nothing selected: Export Selected needs selected breakpoints"},
+        {"synth without a sweep", [](MenuProcess& t) { t.select_partial(0); }, kMenuSynthSelected,
+         "Invalid Selection Mode for: Synth: it needs a sweep selection (a drag over breakpoints, or Select All)"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.state(*this);
+        const std::string flags_before = flags(0) + flags(1) + flags(2);
+        con.begin_command();
+        type("");
+        run_menu_command(c.code, 0);
+        const std::string text = printed();
+        EXPECT_NE(text.find(c.line + "\n"), std::string::npos) << c.name << "\n" << text;
+        EXPECT_EQ(con.refusal(), c.line) << c.name;
+        EXPECT_EQ(partials, 3) << c.name;
+        EXPECT_EQ(flags(0) + flags(1) + flags(2), flags_before) << c.name;
+    }
+}
+
+// A faulty answer is refused as soon as it is given, with the reason and the question again; the words typed
+// after it on its line are dropped, and the answer that follows is taken (or "-c" cancels).
+TEST_F(MenuProcess, EachAnswerIsCheckedAsItIsGivenAndAskedAgain) {
+    struct Case {
+        const char* name;
+        int code;
+        const char* typed;
+        const char* said;   // the reason and the question asked again
+        int partials_after;
+    } cases[] = {
+        {"harmonics decay", kMenuHarmonics, "3 a 1 z\nc\n",
+         "Invalid argument for f_decay (c, l, r, q, e, b)\nEnter: <amp.decay> (c, l, r, q, e or b)\n", 6},
+        {"harmonics type, rest of the line dropped", kMenuHarmonics, "3 x 1 c\na 1 c\n",
+         "Unknown harmonics type 'x': use a, e, o or p\n"
+         "Enter: <type> (a = all, e = even, o = odd, p = prime harmonics)\n", 6},
+        {"harmonics number, then cancelled", kMenuHarmonics, "600 a 1 c\n-c\n",
+         "Maximum of 511 new harmonics exceeded!\nEnter: <number> (1 to 511)\nCommand cancelled\n", 3},
+        {"harmonics order for the type", kMenuHarmonics, "3 e 3 c\n2 c\n",
+         "Source partial's order isn't an even number\nEnter: <order>\n", 6},
+        {"harmonics number that is no number", kMenuHarmonics, "three a 1 c\n2 a 1 c\n",
+         "\"three\" is not a whole number: type one (or -c to cancel)\nEnter: <number> (1 to 511)\n", 5},
+        {"gain", kMenuGain, "loud\n-6\n",
+         "\"loud\" is not a number: type one (or -c to cancel)\nLumentrove > Enter gain shift (dB):\n", 3},
+        {"time shift", kMenuTime, "1s\n-c\n",
+         "\"1s\" is not a number: type one (or -c to cancel)\nLumentrove > Enter time shift value:\n", 3},
+        {"scale stretch", kMenuScale, "0.05 1 0\n-c\n", "Time-stretch must be > 0.1\nArguments: time-stretch\n", 3},
+        {"extend count", kMenuExtend, "0\n2\n",
+         "The number of new points must be at least 1\nLumentrove > Enter additionl points:\n", 3},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        select_partial(0);
+        if (c.code == kMenuExtend) {
+            deselect_all();
+            click_pick(0, 5);
+        }
+        type(c.typed);
+        run_menu_command(c.code, 0);
+        const std::string text = printed();
+        EXPECT_NE(text.find(c.said), std::string::npos) << c.name << "\n" << text;
+        // The reason comes when the answer is given, before the command does anything.
+        const std::size_t work_at = text.find("source candidates");
+        if (work_at != std::string::npos) {
+            EXPECT_LT(text.find(c.said), work_at) << c.name;
+        }
+        EXPECT_EQ(partials, c.partials_after) << c.name;
+        EXPECT_STREQ(check_table(), "") << c.name;
+    }
+    // The gain answered again was applied once, and the extend answered again added its two points.
+    SetUp();
+    select_partial(0);
+    type("loud\n-6\n");
+    EXPECT_TRUE(run_menu_command(kMenuGain, 0));
+    EXPECT_FLOAT_EQ(parray[0][0].amp, -26);
+    deselect_all();
+    click_pick(1, 5);
+    type("0\n2\n");
+    EXPECT_TRUE(run_menu_command(kMenuExtend, 0));
+    EXPECT_EQ(parray[static_cast<std::size_t>(partials - 1)].size(), 8u);
+}
+
+// Harmonics over a whole table prints its summaries, not a line per partial: twice "511 a 1 c" on two
+// partials makes half a million partials, and the console stays small unless debug printing asks for more.
+TEST_F(MenuProcess, HarmonicsOverAWholeTablePrintsSummariesOnly) {
+    reset_table();
+    load({steady(4, 0, 0.1f, 100), steady(4, 0, 0.1f, 150)});
+    select_partial(0);
+    select_partial(1);
+    for (int run = 0; run < 2; ++run) {
+        type("511 a 1 c\n");
+        EXPECT_TRUE(run_menu_command(kMenuHarmonics, 0)) << run;
+    }
+    EXPECT_EQ(partials, 2 + 2 * 511 + 2 * 511 * 511);
+    const std::string text = printed();
+    EXPECT_LT(text.size(), 100000u);
+    EXPECT_NE(text.find("OLD: 1024\tGENERATED: 522242\tNEW: 523266\n"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The lines a command prints once per partial, breakpoint or candidate come only with debug printing (d); the
+// summaries come either way.
+TEST_F(MenuProcess, PerItemLinesOnlyWithDebugPrinting) {
+    struct Case {
+        const char* name;
+        int code;
+        const char* typed;
+        std::vector<const char*> per_item, summaries;
+    } cases[] = {
+        {"harmonics", kMenuHarmonics, "2 a 1 c\n", {"npoints[", "Candidate [", "AFAC", "m = 3\n"},
+         {"1 source candidates\n", "OLD: 3\tGENERATED: 2\tNEW: 5\n"}},
+        {"arbitrary", kMenuArbitrary, "2 3 e\n", {"npoints[", "Candidate [", "AFAC"},
+         {"New partials per candidate: 2\n", "OLD: 3\tGENERATED: 2\tNEW: 5\n"}},
+        {"replicate", kMenuReplicate, "-1\n", {"Candidate ["}, {"1 source candidates\n"}},
+        {"extend", kMenuExtend, "2\n", {"--temp--> "}, {"Appending 2 new points to partial #0\n"}},
+    };
+    for (const Case& c : cases)
+        for (int debug : {0, 1}) {
+            SetUp();
+            dbp = debug;
+            select_partial(0);
+            if (c.code == kMenuExtend) {
+                deselect_all();
+                click_pick(0, 5);
+            }
+            type(c.typed);
+            EXPECT_TRUE(run_menu_command(c.code, 0)) << c.name;
+            const std::string text = printed();
+            for (const char* line : c.per_item)
+                EXPECT_EQ(text.find(line) != std::string::npos, debug == 1) << c.name << " " << line << "\n" << text;
+            for (const char* line : c.summaries) EXPECT_NE(text.find(line), std::string::npos) << c.name << " " << line;
+        }
 }
 
 }  // namespace
