@@ -55,7 +55,7 @@ int source_or_report(const char* who) {
     }
     if (source < 0 || source >= partials) return -1;
     if (holds_selection(points_of(source))) {
-        con.refuse("illegitimate selection");
+        con.refuse("illegitimate selection: the source partial may hold no selected breakpoints");
         return -1;
     }
     return source;

@@ -108,7 +108,7 @@ def test_sweep_selects_the_breakpoints_inside_it_and_alt_l_extends_left(run_app,
 
 
 def test_click_picks_yellow_and_a_second_click_makes_a_pair(run_app, display, table):
-    child, win = start(run_app, display, table, "-fb")
+    child, win = start(run_app, display, table, "-fbd")  # d: each pick is said on the console
     # Partial 14 runs steadily near 522 Hz through the whole sound, far from any other partial.
     win.click(win.bp_at(14, 40))
     child.expect_exact("##FOUND: 14  40")
@@ -123,7 +123,7 @@ def test_click_picks_yellow_and_a_second_click_makes_a_pair(run_app, display, ta
 
 
 def test_middle_drag_moves_the_picked_breakpoint(run_app, display, table):
-    child, win = start(run_app, display, table, "-fb")
+    child, win = start(run_app, display, table, "-fbd")  # d: each pick is said on the console
     before = win.bp_at(14, 40)
     win.click(before)
     child.expect_exact("##FOUND: 14  40")

@@ -51,11 +51,16 @@ TEST_F(Menu, EditCommandsRefuseOutsideSelectionMode) {
         int code;
         const char* text;
     } cases[] = {
-        {kMenuSplit, "Edit:  Split\t Invalid Selection Mode for: Split: choose View > Flat or View > Breakpoints first\n"},
-        {kMenuJoin, "Edit:  Join\t \t Invalid Selection Mode for: Join: choose View > Flat or View > Breakpoints first\n"},
-        {kMenuRemove, "Edit:  Remove\t Invalid Selection Mode for: Remove: choose View > Flat or View > Breakpoints first\n"},
-        {kMenuExtend, "\x1b[31mLumentrove> \x1b[0mEdit:  Extend...\t Invalid Selection Mode for: Extend: choose View > Flat or View > Breakpoints first\n"},
-        {kMenuMerge, "Edit:  Merge\t Invalid Selection Mode for: Merge: choose View > Flat or View > Breakpoints first\n"},
+        {kMenuSplit, "Edit:  Split\t Invalid Selection Mode for: Split: choose View > Flat or View > Breakpoints "
+                     "first\n"},
+        {kMenuJoin, "Edit:  Join\t \t Invalid Selection Mode for: Join: choose View > Flat or View > Breakpoints "
+                    "first\n"},
+        {kMenuRemove, "Edit:  Remove\t Invalid Selection Mode for: Remove: choose View > Flat or View > Breakpoints "
+                      "first\n"},
+        {kMenuExtend, "\x1b[31mLumentrove> \x1b[0mEdit:  Extend...\t Invalid Selection Mode for: Extend: choose View "
+                      "> Flat or View > Breakpoints first\n"},
+        {kMenuMerge, "Edit:  Merge\t Invalid Selection Mode for: Merge: choose View > Flat or View > Breakpoints "
+                     "first\n"},
     };
     for (const Case& c : cases) {
         click_pick(0, 1);
@@ -72,9 +77,11 @@ TEST_F(Menu, PairAndTargetRules) {
     click_pick(0, 1);
     click_pick(0, 3);  // two apart
     EXPECT_FALSE(run_menu_command(kMenuSplit, 0));
-    EXPECT_EQ(printed(), "Edit:  Split\t Unacceptable Selection for: Split: pick two neighbouring breakpoints of one partial\n");
+    EXPECT_EQ(printed(), "Edit:  Split\t Unacceptable Selection for: Split: pick two neighbouring breakpoints of one "
+                         "partial\n");
     EXPECT_FALSE(run_menu_command(kMenuRemove, 0));  // two found, nothing selected
-    EXPECT_EQ(printed(), "Edit:  Remove\t Unacceptable Selection for: Remove: select partials, or pick one breakpoint\n");
+    EXPECT_EQ(printed(), "Edit:  Remove\t Unacceptable Selection for: Remove: select partials, or pick one "
+                         "breakpoint\n");
     click_pick(0, 2);  // registers now 0:2 and 0:3, adjacent
     EXPECT_TRUE(run_menu_command(kMenuSplit, 0));
     EXPECT_EQ(partials, 4);
@@ -91,7 +98,8 @@ TEST_F(Menu, JoinNeedsTheEarlierEndAndALaterStart) {
     click_pick(0, 5);
     click_pick(0, 0);  // not a join pair
     EXPECT_FALSE(run_menu_command(kMenuJoin, 0));
-    EXPECT_EQ(printed(), "Edit:  Join\t \t INVALID SELECTION: Join needs two picks, the last breakpoint of one partial and the first of a partial that starts after it\n");
+    EXPECT_EQ(printed(), "Edit:  Join\t \t INVALID SELECTION: Join needs two picks, the last breakpoint of one "
+                         "partial and the first of a partial that starts after it\n");
 }
 
 TEST_F(Menu, ExtendWithTwoPicksClearsTheSelection) {
@@ -103,7 +111,8 @@ TEST_F(Menu, ExtendWithTwoPicksClearsTheSelection) {
     click_pick(1, 2);
     type("\n");
     EXPECT_FALSE(run_menu_command(kMenuExtend, 0));
-    EXPECT_NE(printed().find("numfound = 2\nInvalid selection: Extend needs one picked breakpoint, not 2\n"), std::string::npos);
+    EXPECT_NE(printed().find("numfound = 2\nInvalid selection: Extend needs one picked breakpoint, not "
+                             "2\n"), std::string::npos);
     EXPECT_EQ(parray[1][2].selected, 0);
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(foundSubscriptions[4], 0);
@@ -124,7 +133,8 @@ TEST_F(Menu, ExtendReadsTheCountAndCancels) {
 TEST_F(Menu, MergeNeedsASelection) {
     editing();
     EXPECT_FALSE(run_menu_command(kMenuMerge, 0));
-    EXPECT_EQ(printed(), "Edit:  Merge\t Lumentrove> nothing selected: Merge needs two selected partials that overlap in time\n");
+    EXPECT_EQ(printed(), "Edit:  Merge\t Lumentrove> nothing selected: Merge needs two selected partials that "
+                         "overlap in time\n");
 }
 
 TEST_F(Menu, SelectAllNeedsSelectionModeAndSetsSweepSelect) {
@@ -206,10 +216,12 @@ TEST_F(MenuExport, AllPartialsWriteAFileAndNameTheWindow) {
 
 TEST_F(MenuExport, SelectedExportsNeedASelection) {
     EXPECT_FALSE(run_menu_command(kMenuExportPartialsSelected, 0));
-    EXPECT_NE(printed().find("Export: Partials: Selected... Export Selected\nError: nothing selected: Export Selected needs selected breakpoints\n"),
+    EXPECT_NE(printed().find("Export: Partials: Selected... Export Selected\nError: nothing selected: Export "
+                             "Selected needs selected breakpoints\n"),
               std::string::npos);
     EXPECT_FALSE(run_menu_command(kMenuCmixSelected, 0));
-    EXPECT_NE(printed().find("Export: Cmix -selected partials\t nothing selected: the score needs selected breakpoints\n"), std::string::npos);
+    EXPECT_NE(printed().find("Export: Cmix -selected partials\t nothing selected: the score needs selected "
+                             "breakpoints\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
@@ -301,7 +313,8 @@ TEST_F(MenuProcess, MirrorZeroCancelsNegativeMirrorsPitch) {
     EXPECT_NEAR(parray[1][0].freq, 100, 0.01);
     flat = bps = 0;
     EXPECT_FALSE(run_menu_command(kMenuMirror, 0));
-    EXPECT_NE(printed().find("Invalid Selection Mode for: Mirror: choose View > Flat or View > Breakpoints first\n"), std::string::npos);
+    EXPECT_NE(printed().find("Invalid Selection Mode for: Mirror: choose View > Flat or View > Breakpoints "
+                             "first\n"), std::string::npos);
 }
 
 TEST_F(MenuProcess, RetroWithAnotherWordChangesNothingButRefreshes) {
@@ -423,9 +436,11 @@ TEST_F(MenuSound, SelectedRendersNeedASweepSelection) {
     for (auto& b : parray[0]) b.selected = 1;
     selected = 1;  // selected by other means than a sweep
     EXPECT_FALSE(run_menu_command(kMenuSynthSelected, 0));
-    EXPECT_EQ(printed(), "Invalid Selection Mode for: Synth: it needs a sweep selection (a drag over breakpoints, or Select All)\n");
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Synth: it needs a sweep selection (a drag over breakpoints, or "
+                         "Select All)\n");
     EXPECT_FALSE(run_menu_command(kMenuPlaySelected, 0));
-    EXPECT_EQ(printed(), "Invalid Selection Mode for: Play Selected: it needs a sweep selection (a drag over breakpoints, or Select All)\n");
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Play Selected: it needs a sweep selection (a drag over "
+                         "breakpoints, or Select All)\n");
 }
 
 TEST_F(MenuSound, SynthAllWritesTheNamedAiffAndTheModifiersChooseTheDebugRenderer) {
@@ -496,7 +511,8 @@ TEST_F(MenuProcess, RefusalsSayWhatTheCommandNeeds) {
          "Insufficient selection: " + merge_needs},
         {"merge on three partials", [](MenuProcess& t) { t.select_partial(0), t.select_partial(1), t.select_partial(2); },
          kMenuMerge, "Invalid selection: " + merge_needs + ", not three or more"},
-        {"extend with no pick", [](MenuProcess&) {}, kMenuExtend, "Invalid selection: Extend needs one picked breakpoint"},
+        {"extend with no pick", [](MenuProcess&) {}, kMenuExtend, "Invalid selection: Extend needs one picked "
+                                                                  "breakpoint"},
         {"join with one pick", [](MenuProcess&) { click_pick(0, 5); }, kMenuJoin,
          "INVALID SELECTION: Join needs two picks, the last breakpoint of one partial and the first of a partial that "
          "starts after it"},

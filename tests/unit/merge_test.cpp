@@ -38,7 +38,8 @@ TEST_F(Merge, RefusalsLeaveTheTableAndSelection) {
     const Case cases[] = {
         {"none", {}, "MERGE\nInsufficient selection: Merge needs two selected partials that overlap in time\n"},
         {"one", {1}, "MERGE\nInsufficient selection: Merge needs two selected partials that overlap in time\n"},
-        {"three", {0, 1, 3}, "MERGE\nInvalid selection: Merge needs two selected partials that overlap in time, not three or more\n"},
+        {"three", {0, 1, 3}, "MERGE\nInvalid selection: Merge needs two selected partials that overlap in time, not "
+                             "three or more\n"},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -313,7 +313,8 @@ TEST_F(Structural, JoinRefusesOverlapsAndMissingPartials) {
     };
     for (Regs r : {Regs{1, 0, 2}, Regs{0, 0, 2}, Regs{0, 1, 1}, Regs{0, 7, 2}, Regs{-1, 0, 2}}) {
         join3d(r.p1, 0, r.p2, 3, r.count);
-        EXPECT_EQ(console(), "INVALID SELECTION: Join needs two picks, the last breakpoint of one partial and the first of a partial that starts after it\n");
+        EXPECT_EQ(console(), "INVALID SELECTION: Join needs two picks, the last breakpoint of one partial and the "
+                             "first of a partial that starts after it\n");
     }
     EXPECT_EQ(partials, 2);
     EXPECT_EQ(npoints[0], 4);
