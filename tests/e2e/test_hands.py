@@ -66,6 +66,8 @@ class Hands(Window):
 
 def start(run_app, display, table, *options):
     child = run_app(data("bell.pt"), *options)
+    # The start-up text is read as it comes, so that a long listing (option d) never holds the program up.
+    child.expect_exact("Current working folder is:", timeout=60)
     return child, Hands(display, child, table)
 
 
