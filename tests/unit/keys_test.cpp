@@ -147,6 +147,7 @@ TEST_F(Keys, KeepEverySecondPartialAlsoWhilePlaying) {
     EXPECT_TRUE(dispatch_key('7', kAltMod, 0, 0));
     wgen.playing = 0;
     EXPECT_EQ(partials, 1);
+    EXPECT_NE(printed().find("Kept every second partial; partials now: 1\n"), std::string::npos);
     EXPECT_EQ(PlayModelHold()->partials, 1);
     EXPECT_EQ(numbOfCands, 1);
     EXPECT_FLOAT_EQ(maxfreq, 100);
