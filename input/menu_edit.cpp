@@ -103,10 +103,9 @@ bool menu_merge(const MenuContext&) {
     con.print("Edit:  Merge\t ");
     if (!selection_mode_or_report("Merge")) return false;
     // Picks are no selection: Merge takes the partials that hold selected breakpoints.
-    if (!selected_or_report(found ? format("Lumentrove> nothing selected: %s; picked breakpoints are not "
-                                           "selected (drag over the two partials)", kMergeNeeds).c_str()
-                                  : format("Lumentrove> nothing selected: %s", kMergeNeeds).c_str()))
-        return false;
+    const std::string refusal = format("Lumentrove> nothing selected: %s", kMergeNeeds) +
+                                (found ? "; picked breakpoints are not selected (drag over the two partials)" : "");
+    if (!selected_or_report(refusal.c_str())) return false;
     merge3d();
     return true;
 }

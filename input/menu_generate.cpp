@@ -13,7 +13,8 @@
 namespace {
 
 constexpr std::size_t kLineBuffer = 99;  // characters an Arbitrary line keeps
-constexpr const char* kGenerateNothingSelected = "nothing selected: it needs selected runs of three or more breakpoints";
+constexpr const char* kGenerateNothingSelected =
+    "nothing selected: it needs selected runs of three or more breakpoints";
 
 bool menu_replicate(const MenuContext&) {
     preamble();
