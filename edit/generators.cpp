@@ -41,7 +41,7 @@ bool generation_fits_or_report(const std::vector<Run>& runs, std::size_t per_run
         count * per_partial + static_cast<double>(points) * static_cast<double>(per_run) * sizeof(Breakpoint);
     if (count + partials <= INT32_MAX - kSpareEntries && bytes <= static_cast<double>(memory_for_new_data()))
         return true;
-    con.printf("Not enough memory for %.0f new partials; nothing generated\n", count);
+    con.refuse(format("Not enough memory for %.0f new partials; nothing generated", count));
     return false;
 }
 

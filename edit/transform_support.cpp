@@ -31,12 +31,12 @@ void print_candidates(const std::vector<Run>& runs) {
 
 bool finite_or_report(float value, const char* what) {
     if (std::isfinite(value)) return true;
-    con.printf("Bad value for %s: %f\n", what, value);
+    con.refuse(format("Bad value for %s: %f", what, static_cast<double>(value)));
     return false;
 }
 
 bool results_in_bounds_or_report(bool in_bounds, const char* what) {
     if (in_bounds) return true;
-    con.printf("Bad value for %s: the result leaves the representable range\n", what);
+    con.refuse(format("Bad value for %s: the result leaves the representable range", what));
     return false;
 }
