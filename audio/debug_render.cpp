@@ -266,7 +266,7 @@ void synth33(float /*start*/, std::int16_t mode, std::string* name, const std::v
 
     if (mode != kRenderPlay) {
         if (!name) {
-            con.line("No sound-file name: nothing written");
+            con.refuse("No sound-file name: nothing written");
             return;
         }
         write_files(mode, *name, buf, length, Rf);

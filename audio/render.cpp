@@ -241,7 +241,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     }
     if (mode != kRenderAiff && mode != kRenderAiffFloat) return;
     if (!name) {
-        con.line("No sound-file name: nothing written");
+        con.refuse("No sound-file name: nothing written");
         return;
     }
     if (mode == kRenderAiffFloat) write2rawfloatfile(*name, fBuffer(), N);

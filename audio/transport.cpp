@@ -207,7 +207,7 @@ void mmotion() {
 void qplay(float start, float end) {
     con.printf("->start_time: %fs\tend_time: %fs\n", static_cast<double>(start), static_cast<double>(end));
     if (end < start || end < sndstart) {
-        con.line("No zone selected");
+        con.refuse("No zone selected");
         return;
     }
     const PlayModelHold model;

@@ -183,6 +183,13 @@ std::optional<std::string> Console::read_line() {
     return s;
 }
 
+void Console::skip_rest_of_line() {
+    for (int c = in_->peek(); c != EOF; c = in_->peek()) {
+        in_->get();
+        if (c == '\n') break;
+    }
+}
+
 void Console::discard_pending_input() {
     if (in_ != &std::cin) return;
     flush();

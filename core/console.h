@@ -47,6 +47,9 @@ public:
     // an earlier word), so that the next dialogue never takes it as its answer. Never waits for input; bound
     // to anything but the terminal it does nothing.
     void discard_pending_input();
+    // Drops what is left of the line the last word came from (its newline included), so that the words typed
+    // after an answer a dialogue refused are not taken for the answers that follow.
+    void skip_rest_of_line();
     // Repeats `prompt` and reads words until one starts with 'y' or 'n'; returns that letter, or 'n' at the
     // end of input.
     char ask_yes_no(std::string_view prompt);

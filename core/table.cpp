@@ -286,7 +286,8 @@ int func1() {
     std::vector<char> odd(static_cast<std::size_t>(std::max(partials, 0)));
     for (std::size_t k = 1; k < odd.size(); k += 2) odd[k] = 1;
     erase_partials(odd);
-    for (int k = 0; k < partials; ++k) con.printf("[%d]: %f\n", k, peval[static_cast<std::size_t>(k)].start);
+    if (dbp)
+        for (int k = 0; k < partials; ++k) con.printf("[%d]: %f\n", k, peval[static_cast<std::size_t>(k)].start);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "core/console.h"
@@ -40,7 +41,7 @@ bool generation_fits_or_report(const std::vector<Run>& runs, std::size_t per_run
         count * per_partial + static_cast<double>(points) * static_cast<double>(per_run) * sizeof(Breakpoint);
     if (count + partials <= INT32_MAX - kSpareEntries && bytes <= static_cast<double>(memory_for_new_data()))
         return true;
-    con.printf("Not enough memory for %.0f new partials; nothing generated\n", count);
+    con.refuse(format("Not enough memory for %.0f new partials; nothing generated", count));
     return false;
 }
 
@@ -145,14 +146,14 @@ void replicate_selections(const std::string& text) {
     float end = sndlen + meant;
     double dest = text.starts_with("-1") ? end : std::atof(text.c_str());
     if (!std::isfinite(dest) || (dest <= 0 && !text.starts_with("0."))) {
-        con.printf("Bad value for time: %s\n", text.c_str());
+        con.refuse(format("Bad value for time: %s", text.c_str()));
         return;
     }
     float paste = static_cast<float>(std::min(dest, static_cast<double>(end)));
     con.printf("Paste replica @: %f secs.\n", paste);
     std::vector<Run> runs = source_runs(3);
     con.printf("%d source candidates\n", static_cast<int>(runs.size()));
-    if (verbose) print_candidates(runs);
+    print_candidates(runs);
     float earliest = sndlen;
     for (const auto& r : runs) earliest = std::min(earliest, source_point(r, 0).time);
     if (!generation_fits_or_report(runs, 1)) return;
@@ -222,11 +223,11 @@ void arbitrary_partials(const std::string& line) {
         auto& f = afac[static_cast<std::size_t>(l)];
         double m = mult[static_cast<std::size_t>(l)];
         switch (decay[0]) {
-            case 'c': f = 1; con.printf("AFAC = %f\n", f); break;
+            case 'c': f = 1; if (dbp) con.printf("AFAC = %f\n", f); break;
             case 'r': f = l == 0 ? 1.0f : static_cast<float>(1.0 / m); break;
             case 'q': f = static_cast<float>(1.0 / ((m + 1) * (m + 1))); break;
-            case 'e': f = std::exp(-static_cast<float>(l)); con.printf("AFAC = %f\n", f); break;
-            default: f = static_cast<float>(bessel_factor(l, m)); con.printf("AFAC[%d] = %f\n", l, f);
+            case 'e': f = std::exp(-static_cast<float>(l)); if (dbp) con.printf("AFAC = %f\n", f); break;
+            default: f = static_cast<float>(bessel_factor(l, m)); if (dbp) con.printf("AFAC[%d] = %f\n", l, f);
         }
     }
     con.print("\n");
@@ -242,14 +243,18 @@ void arbitrary_partials(const std::string& line) {
     std::vector<Points> made = transposed_copies(runs, mult, afac);
     if (!made_in_bounds_or_report(made, "multiplier")) return;
     append_new_partials(made);
-    print_point_counts();
-    print_new_point_counts(old);
+    if (dbp) {
+        print_point_counts();
+        print_new_point_counts(old);
+    }
     con.printf("OLD: %d\tGENERATED: %d\tNEW: %d\n", old, partials - old, partials);
-    for (int c = 0; c < nruns; ++c)
-        for (int l = 0; l < per_run; ++l) {
-            con.printf("m = %d\n", old + c * per_run + l);
-            con.printf("l = %d\t r = %d\tafac = %f\n", l, 1, afac[static_cast<std::size_t>(l)]);
-        }
+    if (dbp) {
+        for (int c = 0; c < nruns; ++c)
+            for (int l = 0; l < per_run; ++l) {
+                con.printf("m = %d\n", old + c * per_run + l);
+                con.printf("l = %d\t r = %d\tafac = %f\n", l, 1, afac[static_cast<std::size_t>(l)]);
+            }
+    }
     if (flat) deselect_all();
     select_new_partials(old);
     recompute_all_pitch();
@@ -261,57 +266,62 @@ void arbitrary_partials(const std::string& line) {
         for (int i = 0; i < partials; ++i) con.printf("#[%d]:\t%d points\n", i, npoints[static_cast<std::size_t>(i)]);
 }
 
+std::string harmonics_number_refusal(int number) {
+    if (number > kMaxHarmonics) return "Maximum of 511 new harmonics exceeded!";
+    return {};
+}
+
+std::string harmonics_type_refusal(int number, char type) {
+    if (type != 'a' && type != 'e' && type != 'o' && type != 'p')
+        return format("Unknown harmonics type '%c': use a, e, o or p", type);
+    if (number < 1 && type != 'p') return "The number of harmonics must be at least 1";
+    return {};
+}
+
+int harmonics_made(int number, char type, int order) {
+    if (type != 'p') return number;
+    return std::min(std::clamp(number, 1, 20), 33 - order);
+}
+
+std::string harmonics_order_refusal(int number, char type, int order) {
+    // The source is harmonic `order` of its tone: the frequency rule divides by it and reads the lists below it.
+    if (order < 1) return "Order must be a non-zero positive integer";
+    if (type == 'e' && !is_it_even(order)) return "Source partial's order isn't an even number";
+    if (type == 'o' && !is_it_odd(order)) return "Source partial's order isn't an odd number";
+    if (type == 'p' && !is_it_prime(order)) return "Source partial's order isn't a prime number";
+    // The table of harmonic numbers ends at entry 32: beyond it there is no ratio to build on.
+    if (type == 'p' && order > 32) return "Source partial's order is beyond the table of harmonic numbers";
+    if (order > kHarmonicListSize - harmonics_made(number, type, order))
+        return format("Order and number of harmonics together may not exceed %d", kHarmonicListSize);
+    return {};
+}
+
+std::string harmonics_decay_refusal(char decay) {
+    if (std::string_view("bceirlq").find(decay) == std::string_view::npos)
+        return "Invalid argument for f_decay (c, l, r, q, e, b)";
+    return {};
+}
+
 void artificial_harmonics(int number, char type, int order, char decay) {
-    if (number > kMaxHarmonics) {
-        con.line("Maximum of 511 new harmonics exceeded!");
-        return;
-    }
-    if (number < 1 && type != 'p') {
-        con.line("The number of harmonics must be at least 1");
+    std::string first = harmonics_number_refusal(number);
+    if (first.empty() && number < 1 && type != 'p') first = "The number of harmonics must be at least 1";
+    if (!first.empty()) {
+        con.refuse(first);
         return;
     }
     std::vector<Run> runs = source_runs(3);
     int nruns = static_cast<int>(runs.size());
     con.printf("%d source candidates\n", nruns);
     print_candidates(runs);
-    // The source is harmonic `order` of its tone: the frequency rule divides by it and reads the lists below it.
-    if (order < 1) {
-        con.line("Order must be a non-zero positive integer");
-        return;
-    }
-    switch (type) {
-        case 'a': break;
-        case 'e':
-            if (!is_it_even(order)) {
-                con.line("Source partial's order isn't an even number");
-                return;
-            }
-            break;
-        case 'o':
-            if (!is_it_odd(order)) {
-                con.line("Source partial's order isn't an odd number");
-                return;
-            }
-            break;
-        case 'p':
-            if (!is_it_prime(order)) {
-                con.line("Source partial's order isn't a prime number");
-                return;
-            }
-            number = std::clamp(number, 1, 20);
-            // The table of harmonic numbers ends at entry 32: beyond it there is no ratio to build on.
-            if (order > 32) {
-                con.line("Source partial's order is beyond the table of harmonic numbers");
-                return;
-            }
-            number = std::min(number, 33 - order);
-            break;
-        default: con.printf("Unknown harmonics type '%c': use a, e, o or p\n", type); return;
-    }
-    if (order > kHarmonicListSize - number) {
-        con.printf("Order and number of harmonics together may not exceed %d\n", kHarmonicListSize);
-        return;
-    }
+    // An order below 1 is said before an unknown type.
+    const std::string order_why = harmonics_order_refusal(number, type, order);
+    for (const std::string& why : {order < 1 ? order_why : std::string(), harmonics_type_refusal(number, type),
+                                   order_why, harmonics_decay_refusal(decay)})
+        if (!why.empty()) {
+            con.refuse(why);
+            return;
+        }
+    number = harmonics_made(number, type, order);
     int size = order + number;
     // One entry more than the harmonics use: the q decay reads the ratio after each factor's own.
     std::vector<float> ratio(static_cast<std::size_t>(size) + 1);
@@ -323,7 +333,7 @@ void artificial_harmonics(int number, char type, int order, char decay) {
             case 'o': r = static_cast<float>(2 * k + 1); break;
             default:
                 r = static_cast<float>(prime(k));
-                if (k < size) con.printf("ffac[%d] = %f\n", k, r);
+                if (dbp && k < size) con.printf("ffac[%d] = %f\n", k, r);
         }
     }
     std::vector<float> afac(static_cast<std::size_t>(size));
@@ -331,9 +341,12 @@ void artificial_harmonics(int number, char type, int order, char decay) {
         auto& f = afac[static_cast<std::size_t>(k)];
         double r = ratio[static_cast<std::size_t>(k)];
         switch (decay) {
-            case 'b': f = static_cast<float>(bessel_factor(k, r)); con.printf("AFAC[%d] = %f\n", k, f); break;
-            case 'c': f = 1; con.printf("AFAC = %f\n", f); break;
-            case 'e': f = static_cast<float>(std::exp(-static_cast<double>(k))); con.printf("AFAC = %f\n", f); break;
+            case 'b': f = static_cast<float>(bessel_factor(k, r)); if (dbp) con.printf("AFAC[%d] = %f\n", k, f); break;
+            case 'c': f = 1; if (dbp) con.printf("AFAC = %f\n", f); break;
+            case 'e':
+                f = static_cast<float>(std::exp(-static_cast<double>(k)));
+                if (dbp) con.printf("AFAC = %f\n", f);
+                break;
             case 'r':
             case 'l':
             case 'i': f = k == 0 ? 1.0f : static_cast<float>(1.0 / r); break;
@@ -342,7 +355,7 @@ void artificial_harmonics(int number, char type, int order, char decay) {
                 f = static_cast<float>(1.0 / (next * next));
                 break;
             }
-            default: con.line("Invalid argument for f_decay (c, l, r, q, e, b)"); return;
+            default: return;  // refused above
         }
     }
     con.print("\n");
@@ -361,14 +374,18 @@ void artificial_harmonics(int number, char type, int order, char decay) {
     std::vector<Points> made = transposed_copies(runs, ratios, factors, static_cast<float>(order));
     if (!made_in_bounds_or_report(made, "harmonics")) return;
     append_new_partials(made);
-    print_point_counts();
-    print_new_point_counts(old);
+    if (dbp) {
+        print_point_counts();
+        print_new_point_counts(old);
+    }
     con.printf("OLD: %d\tGENERATED: %d\tNEW: %d\n", old, partials - old, partials);
-    for (int c = 0; c < nruns; ++c)
-        for (int l = 0; l < number; ++l) {
-            con.printf("m = %d\n", old + c * number + l);
-            con.printf("l = %d\t r = %d\tafac = %f\n", l, order, factors[static_cast<std::size_t>(l)]);
-        }
+    if (dbp) {
+        for (int c = 0; c < nruns; ++c)
+            for (int l = 0; l < number; ++l) {
+                con.printf("m = %d\n", old + c * number + l);
+                con.printf("l = %d\t r = %d\tafac = %f\n", l, order, factors[static_cast<std::size_t>(l)]);
+            }
+    }
     // Only the old selection is marked here, so the new partials keep their phases of 0.
     recompute_all_pitch();
     refresh_logfreq();

@@ -32,3 +32,12 @@ constexpr int kHarmonicListSize = 1024;
 // an order that does not fit the type, an order plus number beyond the 1024-entry lists, a type p order past the
 // table's end, an unknown type or decay letter.
 void artificial_harmonics(int number, char type, int order, char decay);
+
+// Why artificial_harmonics refuses these answers, or "" when it takes them. Each looks only at the answers that
+// come before it in the dialogue, so that the dialogue can check every answer as it is given.
+std::string harmonics_number_refusal(int number);
+std::string harmonics_type_refusal(int number, char type);
+std::string harmonics_order_refusal(int number, char type, int order);
+std::string harmonics_decay_refusal(char decay);
+// The number of harmonics made: type p makes at most 20 and never passes the end of its table.
+int harmonics_made(int number, char type, int order);

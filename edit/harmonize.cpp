@@ -44,18 +44,18 @@ int source_or_report(const char* who) {
         return -1;
     }
     if (foundSubscriptions[4] < 2) {
-        con.printf("%s: Select both breakpoints from the source partial\n", who);
+        con.refuse(format("%s: Select both breakpoints from the source partial", who));
         return -1;
     }
     const int source = foundSubscriptions[0];
     if (foundSubscriptions[2] != source) return -1;
     if (!sweepSelect) {
-        con.printf("%s: No target selected\n", who);
+        con.refuse(format("%s: No target selected", who));
         return -1;
     }
     if (source < 0 || source >= partials) return -1;
     if (holds_selection(points_of(source))) {
-        con.line("illegitimate selection");
+        con.refuse("illegitimate selection: the source partial may hold no selected breakpoints");
         return -1;
     }
     return source;

@@ -32,7 +32,7 @@ void step_picks(float step) {
     const int p2 = foundSubscriptions[2], b2 = foundSubscriptions[3];
     // Registers that no longer name a breakpoint (the table changed under them) count as no pick.
     if (!found || !names_breakpoint(p1, b1) || (count == 2 && !names_breakpoint(p2, b2))) {
-        con.line("NOT FOUND");
+        con.refuse("NOT FOUND: pick a breakpoint first (one or two)");
         return;
     }
     // A step that would take a level out of the table's bounds is not taken.

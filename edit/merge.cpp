@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/settings.h"
 #include "core/table.h"
 #include "edit/refresh.h"
 #include "edit/structural.h"
@@ -14,21 +15,21 @@ namespace {
 
 using Points = std::vector<Breakpoint>;
 
-bool holds_selection(const Points& bps) {
-    return std::any_of(bps.begin(), bps.end(), [](const Breakpoint& b) { return b.selected == 1; });
+bool holds_selection(const Points& pts) {
+    return std::any_of(pts.begin(), pts.end(), [](const Breakpoint& b) { return b.selected == 1; });
 }
 
 // Sum of the gaps between consecutive breakpoints, in single precision.
-float gap_sum(const Points& bps) {
+float gap_sum(const Points& pts) {
     float s = 0;
-    for (std::size_t j = 1; j < bps.size(); ++j) s += bps[j].time - bps[j - 1].time;
+    for (std::size_t j = 1; j < pts.size(); ++j) s += pts[j].time - pts[j - 1].time;
     return s;
 }
 
 // First breakpoint from index `from` lying strictly within `tol` of time t; `none` when there is none.
-int match(const Points& bps, int from, float t, double tol, int none) {
-    for (int j = from; j < static_cast<int>(bps.size()); ++j)
-        if (std::fabs(static_cast<double>(bps[static_cast<std::size_t>(j)].time) - t) < tol) return j;
+int match(const Points& pts, int from, float t, double tol, int none) {
+    for (int j = from; j < static_cast<int>(pts.size()); ++j)
+        if (std::fabs(static_cast<double>(pts[static_cast<std::size_t>(j)].time) - t) < tol) return j;
     return none;
 }
 
@@ -54,9 +55,9 @@ Breakpoint merge_pair(const Breakpoint& p, const Breakpoint& q, float f0) {
     return r;
 }
 
-bool in_time_order(const Points& bps) {
-    for (std::size_t j = 1; j < bps.size(); ++j)
-        if (bps[j].time < bps[j - 1].time) return false;
+bool in_time_order(const Points& pts) {
+    for (std::size_t j = 1; j < pts.size(); ++j)
+        if (pts[j].time < pts[j - 1].time) return false;
     return true;
 }
 
@@ -66,19 +67,19 @@ void merge3d() {
     con.line("MERGE");
     int one = -1, two = -1;
     for (int i = partials - 1; i >= 0; --i) {
-        const Points& bps = parray[static_cast<std::size_t>(i)];
-        if (bps.empty() || !holds_selection(bps)) continue;
+        const Points& pts = parray[static_cast<std::size_t>(i)];
+        if (pts.empty() || !holds_selection(pts)) continue;
         if (one < 0) {
             one = i;
         } else if (two < 0) {
             two = i;
         } else {
-            con.line("Invalid selection");
+            con.refuse(format("Invalid selection: %s, not three or more", kMergeNeeds));
             return;
         }
     }
     if (two < 0) {
-        con.line("Insufficient selection");
+        con.refuse(format("Insufficient selection: %s", kMergeNeeds));
         return;
     }
     con.printf("One: %d\tTwo: %d\n", one, two);
@@ -99,7 +100,8 @@ void merge3d() {
     con.printf("npone = %d;\tnptwo = %d\n", m1, m2);
     // An end matched before the start leaves no run to merge.
     if (m1 != m2 || m1 < 1) {
-        con.line("Can't resolve merge");
+        con.refuse("Can't resolve merge: the breakpoints of the two partials do not pair up one to one where they "
+                   "overlap");
         return;
     }
     int m = m1;
@@ -107,7 +109,7 @@ void merge3d() {
     Points run;
     for (int k = 0; k < m; ++k) {
         run.push_back(merge_pair(P1[static_cast<std::size_t>(a1 + k)], P2[static_cast<std::size_t>(a2 + k)], f0));
-        con.printf("%f\t%f\t%f\n", run.back().time, run.back().freq, run.back().amp);
+        if (dbp) con.printf("%f\t%f\t%f\n", run.back().time, run.back().freq, run.back().amp);
     }
     // The survivor: its own breakpoints with the run over the matched ones, then the other's remainder.
     auto overlay = [&](const Points& keep, int at, const Points& other) {
@@ -140,7 +142,7 @@ void merge3d() {
     // Breakpoints the end match left between the run and the remainder can fall out of order; such a
     // result would be a broken partial, so it is refused rather than reordered.
     if (!in_time_order(merged)) {
-        con.line("Can't resolve merge");
+        con.refuse("Can't resolve merge: the merged partial's breakpoints would not be in time order");
         return;
     }
     // The survivor keeps its records; it holds breakpoints of both, so it is selected when either partial was.

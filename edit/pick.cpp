@@ -108,7 +108,7 @@ void pick_by_size(const std::string& op, int n) {
 
 void pick_by_startTime(float lo, float hi) {
     if (lo < 0 || hi < 0 || lo > sndlen || hi > sndlen) {
-        con.line("Bad value");
+        con.refuse("Bad value");
         return;
     }
     con.printf("Pick by: %f < start < %f\n", lo, hi);
@@ -118,7 +118,7 @@ void pick_by_startTime(float lo, float hi) {
 void pick_by_endTime(float lo, float hi) {
     float top = sndstart + sndlen;
     if (lo < sndstart || hi < sndstart || lo > top || hi > top) {
-        con.line("Bad value");
+        con.refuse("Bad value");
         return;
     }
     con.printf("Pick by: %f < endt < %f\n", lo, hi);

@@ -129,7 +129,7 @@ void exchange_run(Points& pts, int partial, int s, int e, bool times) {
 
 void newscale(float stretch, float exponent, float compand) {
     if (std::fabs(static_cast<double>(stretch)) < 0.1) {
-        con.line("Time-stretch must be > 0.1");
+        con.refuse("Time-stretch must be > 0.1");
         return;
     }
     if (!finite_or_report(stretch, "scale") || !finite_or_report(exponent, "scale") ||
@@ -201,7 +201,7 @@ void reverse() {
     con.printf("partials = %d\n", partials);
     for (const auto& pts : parray)
         if (holds_selection(pts) && !std::all_of(pts.begin(), pts.end(), is_sel)) {
-            con.line("Reverse can work only on selections");
+            con.refuse("Reverse can work only on selections");
             con.line("\tmade of entire partials!");
             return;
         }

@@ -289,12 +289,12 @@ void cycleSelection(int direction) {
         }
     const auto& cur = parray[static_cast<std::size_t>(current)];
     if (cur.size() >= 2 && !std::all_of(cur.begin() + 1, cur.end(), is_sel)) {
-        con.line("An entire partial must be selected");
+        con.refuse("An entire partial must be selected");
         return;
     }
     for (int i = current + 1; i < partials; ++i)
         if (first_is_sel(i)) {
-            con.line("Only one partial may be selected");
+            con.refuse("Only one partial may be selected");
             return;
         }
     auto step = [direction](int i) {

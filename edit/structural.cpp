@@ -143,13 +143,13 @@ void remove3d(int partial, int point, int multiple) {
         return;
     }
     if (!valid_point(partial, point)) {
-        con.line("Unacceptable Selection for: Remove");
+        con.refuse(kRemoveRefusal);
         return;
     }
     int n = npoints[static_cast<std::size_t>(partial)];
     bool whole = n <= 3 && point == n - 1;
     if (whole && partials == 1) {
-        con.line("The only partial of the table cannot be removed");
+        con.refuse("The only partial of the table cannot be removed");
         return;
     }
     if (whole) {
@@ -167,7 +167,7 @@ bool split_pair_ok(int p1, int b1, int p2, int b2, int count) {
 
 void split3d(int p1, int b1, int p2, int b2, int count) {
     if (!split_pair_ok(p1, b1, p2, b2, count)) {
-        con.line("Unacceptable Selection for: Split");
+        con.refuse(kSplitRefusal);
         return;
     }
     const Points& pts = points_of(p1);
@@ -212,7 +212,7 @@ void join3d(int p1, int b1, int p2, int b2, int count) {
     int early = p1, late = p2;
     if (ok && points_of(p1).front().time > points_of(p2).front().time) std::swap(early, late);
     if (!ok || points_of(late).front().time < points_of(early).back().time) {
-        con.line("INVALID SELECTION");
+        con.refuse(kJoinRefusal);
         return;
     }
     con.printf("Joining partials %d and %d\n", p1, p2);
@@ -258,15 +258,15 @@ void extend3d(int partial, int count) {
     const Points& pts = points_of(partial);
     int n = static_cast<int>(pts.size());
     if (n < 2) {
-        con.line("Extend needs a partial of at least two breakpoints");
+        con.refuse("Extend needs a partial of at least two breakpoints");
         return;
     }
     if (count < 1) {
-        con.line("The number of new points must be at least 1");
+        con.refuse("The number of new points must be at least 1");
         return;
     }
     if (count > kMaxExtendPoints) {
-        con.printf("At most %d new points can be added at once\n", kMaxExtendPoints);
+        con.refuse(format("At most %d new points can be added at once", kMaxExtendPoints));
         return;
     }
     int c = count;
@@ -290,7 +290,8 @@ void extend3d(int partial, int count) {
         out.push_back(b);
     }
     out.back().amp = -120;
-    for (const auto& b : out) con.printf("--temp--> %f\t%f\t%f\t%f\n", b.time, b.freq, b.amp, b.logfreq);
+    if (dbp)
+        for (const auto& b : out) con.printf("--temp--> %f\t%f\t%f\t%f\n", b.time, b.freq, b.amp, b.logfreq);
     // The same partial, longer: its records and picks go with it.
     move_to_end(partial);
     replace_partial(partials - 1, std::move(out));

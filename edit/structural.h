@@ -6,23 +6,32 @@
 // runs structural_refresh(). The caller only asks for a redisplay. Pick registers arrive by value:
 // (partial, breakpoint) of register 1, (partial, breakpoint) of register 2, pick count.
 
+// The refusals of the structural edits: the first words name the fault, the rest what the edit needs.
+inline constexpr char kRemoveRefusal[] =
+    "Unacceptable Selection for: Remove: select partials, or pick one breakpoint";
+inline constexpr char kSplitRefusal[] =
+    "Unacceptable Selection for: Split: pick two neighbouring breakpoints of one partial";
+inline constexpr char kJoinRefusal[] = "INVALID SELECTION: Join needs two picks, the last breakpoint of one partial "
+                                       "and the first of a partial that starts after it";
+inline constexpr char kExtendRefusal[] = "Invalid selection: Extend needs one picked breakpoint";
+
 // multiple == 0: removes breakpoint `point` of partial `partial` (a partial of three or fewer breakpoints goes
 // as a whole when its last one is removed; the only partial of the table is never removed). Otherwise removes
 // every partial holding a selected breakpoint, keeping at least one partial. Refuses invalid indices with
-// "Unacceptable Selection for: Remove".
+// kRemoveRefusal.
 void remove3d(int partial, int point, int multiple);
 
 // True when the registers name two adjacent breakpoints of one partial with a pick count of 2.
 bool split_pair_ok(int p1, int b1, int p2, int b2, int count);
 // Cuts the partial of register 1 between the two picked breakpoints and shapes the cut so a join can restore it.
-// Refuses anything but a split pair with "Unacceptable Selection for: Split".
+// Refuses anything but a split pair with kSplitRefusal.
 void split3d(int p1, int b1, int p2, int b2, int count);
 
 // True when one register is the last breakpoint of its partial and the other the first breakpoint of a partial
 // that starts strictly later (the join pair the Edit menu accepts).
 bool join_pair_ok(int p1, int b1, int p2, int b2, int count);
 // Joins the partials of the two registers, the earlier one first (register 1's on equal starts), and shapes the
-// seam. Refuses with "INVALID SELECTION" unless there are two picks on two partials and the later partial starts
+// seam. Refuses with kJoinRefusal unless there are two picks on two partials and the later partial starts
 // no earlier than the earlier one ends, so the joined partial stays in time order.
 void join3d(int p1, int b1, int p2, int b2, int count);
 

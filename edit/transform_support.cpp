@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/console.h"
+#include "core/settings.h"
 
 std::vector<Run> source_runs(int min_points) {
     std::vector<Run> runs;
@@ -22,6 +23,7 @@ std::vector<Run> source_runs(int min_points) {
 }
 
 void print_candidates(const std::vector<Run>& runs) {
+    if (!dbp) return;
     for (std::size_t c = 0; c < runs.size(); ++c)
         con.printf("Candidate [%d]:\t ord_num =%d\tfirst_point =%d\tlast_point =%d\n", static_cast<int>(c),
                    runs[c].partial, runs[c].first, runs[c].last);
@@ -29,12 +31,12 @@ void print_candidates(const std::vector<Run>& runs) {
 
 bool finite_or_report(float value, const char* what) {
     if (std::isfinite(value)) return true;
-    con.printf("Bad value for %s: %f\n", what, value);
+    con.refuse(format("Bad value for %s: %f", what, static_cast<double>(value)));
     return false;
 }
 
 bool results_in_bounds_or_report(bool in_bounds, const char* what) {
     if (in_bounds) return true;
-    con.printf("Bad value for %s: the result leaves the representable range\n", what);
+    con.refuse(format("Bad value for %s: the result leaves the representable range", what));
     return false;
 }

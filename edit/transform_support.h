@@ -33,7 +33,7 @@ void for_each_selected_run(const std::vector<Breakpoint>& pts, F&& f) {
 // partial by partial in table order and within a partial in breakpoint order. As many as the table holds.
 std::vector<Run> source_runs(int min_points);
 
-// One line per run: "Candidate [%d]:\t ord_num =%d\tfirst_point =%d\tlast_point =%d\n".
+// With debug printing only, one line per run: "Candidate [%d]:\t ord_num =%d\tfirst_point =%d\tlast_point =%d\n".
 void print_candidates(const std::vector<Run>& runs);
 
 // True for a finite value; otherwise prints "Bad value for <what>: <value>" and returns false, so that a typed

@@ -49,10 +49,10 @@ bool ExportFile::create(const std::string& name, ExportStyle style) {
     }
     if (fd_ < 0) {
         if (style == ExportStyle::Lisp)
-            con.printf(exists ? "Error: File \"%s\" already exists\n" : "Error: Can't create file \"%s\"\n",
-                       name.c_str());
+            con.refuse(format(exists ? "Error: File \"%s\" already exists" : "Error: Can't create file \"%s\"",
+                              name.c_str()));
         else
-            con.printf(exists ? "File %s exists\n" : "Cannot create file %s\n", name.c_str());
+            con.refuse(format(exists ? "File %s exists" : "Cannot create file %s", name.c_str()));
         return false;
     }
     if (::fstat(fd_, &st) == 0) {

@@ -211,7 +211,7 @@ int read_interactive_file(const TokenStream& ts) {
             if (maxdur > 0)
                 for (std::size_t i = 0; i < used.size(); ++i) {
                     used[i].dur = D / maxdur * used[i].dur;
-                    con.printf("scaled dur.[%d] = %f\n", static_cast<int>(i), used[i].dur);
+                    if (dbp) con.printf("scaled dur.[%d] = %f\n", static_cast<int>(i), used[i].dur);
                 }
         }
         if (has(first.tag, 'a')) {
@@ -247,7 +247,7 @@ int read_interactive_file(const TokenStream& ts) {
         }
         npoints[k] = n;
         all += n;
-        con.printf("npoints[%d] = %d\n", k, n);
+        if (dbp) con.printf("npoints[%d] = %d\n", k, n);
     }
     if (N > static_cast<int>(limit) || all > limit) {
         con.printf("Lumentrove> %.0f points are more than the %zu a table may be built with\n",

@@ -63,12 +63,12 @@ int audiosculpt3ds_c(ExportFile& out, int count) {
     con.printf("Number of candidates: %d\n", static_cast<int>(runs.size()));
     if (runs.empty()) {
         con.line("Selection doesn't meet criteria");
-        con.line("Program found nothing to export");
+        con.refuse("Program found nothing to export");
         return 0;
     }
     out.printf("( PARTIALS\t%d\n", static_cast<int>(runs.size()));
     for (const SelectionRun& r : runs) {
-        con.printf("x1= %d\treturned= %d\ty0= %d\ty1= %d\n", r.partial, r.aux, r.first, r.last);
+        if (dbp) con.printf("x1= %d\treturned= %d\ty0= %d\ty1= %d\n", r.partial, r.aux, r.first, r.last);
         if (verbose) con.print(".");
         put_block(out, parray[r.partial], static_cast<std::size_t>(r.first), static_cast<std::size_t>(r.last));
     }

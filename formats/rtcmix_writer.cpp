@@ -133,14 +133,14 @@ void wavetables(float, float end, float peak_db) {
     con.printf("Number of candidates: %d\n", n);
     if (runs.empty()) {
         con.line("Selection doesn't meet criteria");
-        con.line("Program found nothing to export");
+        con.refuse("Program found nothing to export");
         return;
     }
     std::vector<Note> notes;
     float loudest = -10000;
     for (int i = 0; i < n; ++i) {
         const SelectionRun& r = runs[i];
-        con.printf("#%d of %d\t [%d][%d]\t-->\t[%d][%d]\n", i, n, r.partial, r.first, r.aux, r.last);
+        if (dbp) con.printf("#%d of %d\t [%d][%d]\t-->\t[%d][%d]\n", i, n, r.partial, r.first, r.aux, r.last);
         for (int j = r.first; j <= r.last; ++j) loudest = std::max(loudest, parray[r.partial][j].amp);
         notes.push_back({r.partial, r.first, r.last});
     }

@@ -540,7 +540,7 @@ int read_fundamental(const Bytes& b, const Choice& ch) {
         bp.amp = 0.0f;  // no level in the file: unit amplitude, as the text reader gives it
         bp.phase = pts.empty() ? 0.0f : continue_phase(pts.back(), t);
         if (bp.amp > maxamp) maxamp = bp.amp;
-        con.printf("PARRAY[0][%d]: %f  %f  %f\n", static_cast<int>(pts.size()), bp.time, bp.freq, bp.amp);
+        if (dbp) con.printf("PARRAY[0][%d]: %f  %f  %f\n", static_cast<int>(pts.size()), bp.time, bp.freq, bp.amp);
         pts.push_back(bp);
         return Next::Go;
     });

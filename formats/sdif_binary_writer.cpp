@@ -154,7 +154,7 @@ void sdif_binary(int selected) {
         con.printf("Number of candidates: %d\n", static_cast<int>(runs.size()));
         if (runs.empty()) {
             con.line("Selection doesn't meet criteria");
-            con.line("Program found nothing to export");
+            con.refuse("Program found nothing to export");
             return;
         }
         for (const SelectionRun& r : runs) pieces.push_back(SdifPiece{r.partial, r.first, r.last});

@@ -588,7 +588,7 @@ int import_sdiffile(const TokenStream& ts, int type) {
         for (std::size_t b = 0; b < pts.size(); ++b) {
             Breakpoint& bp = pts[b];
             bp.phase = b == 0 ? 0.0f : continue_phase(pts[b - 1], bp.time);
-            con.printf("PARRAY[0][%d]: %f  %f  %f\n", static_cast<int>(b), bp.time, bp.freq, bp.amp);
+            if (dbp) con.printf("PARRAY[0][%d]: %f  %f  %f\n", static_cast<int>(b), bp.time, bp.freq, bp.amp);
         }
         if (!failed) return type;
         failed->say();

@@ -109,7 +109,7 @@ void sdif(float start, float end, float, int selected, double rate) {
         return;  // the created file goes with `out`
     }
 
-    out.set_echo(true);
+    out.set_echo(dbp != 0);  // the whole file on the console only when debug printing asks for it
     put_header(out, now);
     if (dbp && start <= end) {
         out.flush();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/settings.h"
 #include "core/table.h"
 #include "formats/export_file.h"
 #include "formats/selection_runs.h"
@@ -78,7 +79,7 @@ void spears(float, float, float peak_db) {
     put_header(out, static_cast<int>(runs.size()));
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const SelectionRun& r = runs[k];
-        con.printf("x1= %d\treturned= %d\ty0= %d\ty1= %d\n", r.partial, r.aux, r.first, r.last);
+        if (dbp) con.printf("x1= %d\treturned= %d\ty0= %d\ty1= %d\n", r.partial, r.aux, r.first, r.last);
         put_partial(out, static_cast<int>(k), parray[r.partial], static_cast<std::size_t>(r.first),
                     static_cast<std::size_t>(r.last), ref);
         out.put("\n");

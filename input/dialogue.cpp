@@ -21,7 +21,7 @@ void preamble() {
 
 bool selection_mode_or_report(const char* name) {
     if (selection_mode()) return true;
-    con.refuse(format("Invalid Selection Mode for: %s", name));
+    con.refuse(format("Invalid Selection Mode for: %s: choose View > Flat or View > Breakpoints first", name));
     return false;
 }
 
@@ -34,6 +34,32 @@ std::optional<std::string> read_word_or_cancel() {
         return std::nullopt;
     }
     return word;
+}
+
+std::optional<std::string> read_checked_word(const std::string& again, const AnswerCheck& check) {
+    for (;;) {
+        auto word = read_word_or_cancel();
+        if (!word) return std::nullopt;
+        std::string why = check(*word);
+        if (why.empty()) return word;
+        con.line(why);
+        con.skip_rest_of_line();
+        con.print(again);
+    }
+}
+
+std::string number_fault(const std::string& word) {
+    char* end = nullptr;
+    double v = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(v))
+        return format("\"%s\" is not a number: type one (or -c to cancel)", word.c_str());
+    return {};
+}
+
+std::string whole_number_fault(const std::string& word) {
+    if (!number_fault(word).empty() || word_value(word) != std::floor(word_value(word)))
+        return format("\"%s\" is not a whole number: type one (or -c to cancel)", word.c_str());
+    return {};
 }
 
 double word_value(const std::string& word) { return std::atof(word.c_str()); }

@@ -44,6 +44,7 @@ bool braces_key(const KeyEvent&) {
 // Alt+7 keeps every second partial; never while a live generator reads the table.
 bool keep_every_second(const KeyEvent&) {
     func1();
+    con.printf("Kept every second partial; partials now: %d\n", partials);  // the list of starts needs d
     // Playback walks the leading candidates as partial indices, so their count follows the table.
     grow_side_arrays();
     numbOfCands = std::min(partials, 2047);

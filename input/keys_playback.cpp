@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "input/input_state.h"
+#include "input/dialogue.h"
 #include "input/key_table.h"
 #include "view/window_to_plot.h"
 #include "view/view_state.h"
@@ -39,7 +40,7 @@ bool enter_key(const KeyEvent&) {
 
 bool play_selected(const KeyEvent&) {
     if (!sweepSelect) {
-        con.line("Invalid Selection Mode for: Play Selected");
+        con.refuse(format("Invalid Selection Mode for: Play Selected: %s", kNeedsSweep));
         return true;
     }
     if (player_plays()) return true;

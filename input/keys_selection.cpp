@@ -4,6 +4,7 @@
 #include "core/selection_state.h"
 #include "core/table.h"
 #include "edit/selection.h"
+#include "input/dialogue.h"
 #include "input/key_table.h"
 
 namespace {
@@ -44,7 +45,7 @@ bool upper_r_key(const KeyEvent& e) {
 
 bool select_vertical_key(const KeyEvent&) {
     if (!sweepSelect && !selected) {
-        con.line("No sweep-selection found");
+        con.refuse("No sweep-selection found: select breakpoints first");
         return false;
     }
     select_vertical();
@@ -54,7 +55,7 @@ bool select_vertical_key(const KeyEvent&) {
 bool select_all_key(const KeyEvent&) {
     con.line("<ctrl>a|A");
     if (!selection_mode()) {
-        con.line("Switch to Editing Mode");
+        con.refuse(kSwitchToEditingMode);
         return false;
     }
     con.line("Select All");

@@ -23,7 +23,7 @@ bool menu_split(const MenuContext&) {
     if (!selection_mode_or_report("Split")) return false;
     if (!found || numfound != 2 ||
         !split_pair_ok(reg1_partial(), reg1_point(), reg2_partial(), reg2_point(), pick_count())) {
-        con.line("Unacceptable Selection for: Split");
+        con.refuse(kSplitRefusal);
         return false;
     }
     con.line("Split");
@@ -34,9 +34,9 @@ bool menu_split(const MenuContext&) {
 bool menu_join(const MenuContext&) {
     con.print("Edit:  Join\t \t ");
     if (!selection_mode_or_report("Join")) return false;
-    if (!found || pick_count() < 2) return false;
-    if (!join_pair_ok(reg1_partial(), reg1_point(), reg2_partial(), reg2_point(), pick_count())) {
-        con.line("INVALID SELECTION");
+    if (!found || pick_count() < 2 ||
+        !join_pair_ok(reg1_partial(), reg1_point(), reg2_partial(), reg2_point(), pick_count())) {
+        con.refuse(kJoinRefusal);
         return false;
     }
     join3d(reg1_partial(), reg1_point(), reg2_partial(), reg2_point(), pick_count());
@@ -60,7 +60,7 @@ bool menu_remove(const MenuContext&) {
         if (menu_state.iarg0 < 0) acceptable = false;
     }
     if (!acceptable) {
-        con.line("Unacceptable Selection for: Remove");
+        con.refuse(kRemoveRefusal);
         return false;
     }
     if (selected) {
@@ -75,15 +75,25 @@ bool menu_extend(const MenuContext&) {
     preamble();
     con.print("Edit:  Extend...\t ");
     if (!selection_mode_or_report("Extend")) return false;
-    if (!found) return false;
+    if (!found) {
+        con.refuse(kExtendRefusal);
+        return false;
+    }
     con.printf("numfound = %d\n", numfound);
     if (numfound >= 2) {
-        con.line("Invalid selection");
+        con.refuse(format("%s, not %d", kExtendRefusal, numfound));
         deselect_all();
         return false;
     }
-    con.print("Lumentrove > Enter additionl points:\n             ");
-    auto word = read_word_or_cancel();
+    const std::string question = "Lumentrove > Enter additionl points:\n             ";
+    con.print(question);
+    auto word = read_checked_word(question, [](const std::string& w) {
+        std::string why = whole_number_fault(w);
+        if (why.empty() && word_int(w) < 1) why = "The number of new points must be at least 1";
+        if (why.empty() && word_int(w) > kMaxExtendPoints)
+            why = format("At most %d new points can be added at once", kMaxExtendPoints);
+        return why;
+    });
     if (!word) return false;
     extend3d(reg1_partial(), word_int(*word));
     return true;
@@ -92,7 +102,10 @@ bool menu_extend(const MenuContext&) {
 bool menu_merge(const MenuContext&) {
     con.print("Edit:  Merge\t ");
     if (!selection_mode_or_report("Merge")) return false;
-    if (!selected_or_report("Lumentrove> nothing selected")) return false;
+    // Picks are no selection: Merge takes the partials that hold selected breakpoints.
+    const std::string refusal = format("Lumentrove> nothing selected: %s", kMergeNeeds) +
+                                (found ? "; picked breakpoints are not selected (drag over the two partials)" : "");
+    if (!selected_or_report(refusal.c_str())) return false;
     merge3d();
     return true;
 }

@@ -38,7 +38,7 @@ bool export_partials_selected(const MenuContext&) {
     preamble();
     con.print("Export: Partials: Selected... ");
     con.line("Export Selected");
-    if (!selected_or_report("Error: nothing selected")) return false;
+    if (!selected_or_report("Error: nothing selected: Export Selected needs selected breakpoints")) return false;
     audiosculpt3ds();
     return false;
 }
@@ -53,7 +53,7 @@ bool export_cmix_all(const MenuContext&) {
 bool export_cmix_selected(const MenuContext&) {
     preamble();
     con.print("Export: Cmix -selected partials\t ");
-    if (!selected_or_report("nothing selected")) return false;
+    if (!selected_or_report("nothing selected: the score needs selected breakpoints")) return false;
     wavetables(sndstart, sndlen, maxamp);
     return true;
 }

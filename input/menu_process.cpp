@@ -2,6 +2,7 @@
 // spectral envelope.
 #include <fcntl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -18,13 +19,12 @@
 
 namespace {
 
-constexpr const char* kNothingSelected = "Lumentrove> nothing selected";
-
 // The checks every Process command but Mirror, Retro and Envelope makes. An empty selection still redraws.
 enum class Gate { go, refuse, redraw };
 Gate process_gate(const char* name) {
     if (!selection_mode_or_report(name)) return Gate::refuse;
-    if (!selected_or_report(kNothingSelected)) return Gate::redraw;
+    if (!selected_or_report(format("Lumentrove> nothing selected: %s needs selected breakpoints", name).c_str()))
+        return Gate::redraw;
     return Gate::go;
 }
 
@@ -51,8 +51,9 @@ bool menu_gain(const MenuContext&) {
     preamble();
     con.print("Process: Shift:\tGain\t ");
     if (Gate g = process_gate("Gain Shift"); g != Gate::go) return g == Gate::redraw;
-    con.print("Lumentrove > Enter gain shift (dB):\n             ");
-    auto word = read_word_or_cancel();
+    const std::string question = "Lumentrove > Enter gain shift (dB):\n             ";
+    con.print(question);
+    auto word = read_checked_word(question, number_fault);
     if (!word) return false;
     gain(static_cast<float>(word_value(*word)));
     amplitude_range();
@@ -90,21 +91,13 @@ bool menu_time(const MenuContext&) {
     preamble();
     con.print("Process: Shift: Time\t");
     if (Gate g = process_gate("Time Shift"); g != Gate::go) return g == Gate::redraw;
-    con.print("Lumentrove > Enter time shift value:\n             ");
-    auto word = read_word_or_cancel();
+    const std::string question = "Lumentrove > Enter time shift value:\n             ";
+    con.print(question);
+    auto word = read_checked_word(question, number_fault);
     if (!word) return false;
     timesh(static_cast<float>(word_value(*word)));
     recompute_all_phase();
     return true;
-}
-
-// A number read as "%f" reads it: a word that is not one leaves 0. Nothing at the end of input.
-std::optional<float> read_float_word() {
-    auto word = con.read_token();
-    if (!word) return std::nullopt;
-    float v = 0;
-    std::sscanf(word->c_str(), "%f", &v);
-    return v;
 }
 
 bool menu_scale(const MenuContext&) {
@@ -112,16 +105,20 @@ bool menu_scale(const MenuContext&) {
     con.print("Process: Scale...  ");
     if (Gate g = process_gate("Scale"); g != Gate::go) return g == Gate::redraw;
     con.print("Arguments: time-stretch freq.exponent gain-compand\nArguments: ");
-    auto word = read_word_or_cancel();
+    auto word = read_checked_word("Arguments: time-stretch\nArguments: ", [](const std::string& w) {
+        std::string why = number_fault(w);
+        return why.empty() && std::fabs(word_value(w)) < 0.1 ? std::string("Time-stretch must be > 0.1") : why;
+    });
     if (!word) return false;
     float stretch = static_cast<float>(word_value(*word));
     // Input that ends before the last argument ends the command: a missing exponent or compander would
     // otherwise flatten the selection.
-    auto exponent_word = read_float_word();
+    auto exponent_word = read_checked_word("Arguments: freq.exponent\nArguments: ", number_fault);
     if (!exponent_word) return false;
-    auto compand_word = read_float_word();
+    auto compand_word = read_checked_word("Arguments: gain-compand\nArguments: ", number_fault);
     if (!compand_word) return false;
-    float exponent = *exponent_word, compand = *compand_word;
+    float exponent = static_cast<float>(word_value(*exponent_word));
+    float compand = static_cast<float>(word_value(*compand_word));
     con.printf("%f\t%f\t%f\n", stretch, exponent, compand);
     newscale(stretch, exponent, compand);
     recompute_all_pitch();
@@ -137,7 +134,7 @@ bool menu_mirror(const MenuContext&) {
     con.print("Lumentrove > Enter mirror freq:\n             ");
     con.print(">0 ->freq. mirror, <0 ->pitch mirror\n             ");
     con.print(" 0 ->cancel\n             ");
-    auto word = read_word_or_cancel();
+    auto word = read_checked_word("Lumentrove > Enter mirror freq:\n             ", number_fault);
     if (!word) return false;
     float m = static_cast<float>(word_value(*word));
     if (m == 0) {

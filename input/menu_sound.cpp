@@ -45,7 +45,7 @@ bool synth_all(const MenuContext& c) {
 
 bool synth_selected(const MenuContext& c) {
     if (!sweepSelect) {
-        con.line("Invalid Selection Mode for: Synth");
+        con.refuse(format("Invalid Selection Mode for: Synth: %s", kNeedsSweep));
         return false;
     }
     con.print("Synth: Selected...\t ");
@@ -75,7 +75,7 @@ bool play_all(const MenuContext&) {
 
 bool play_selected(const MenuContext&) {
     if (!sweepSelect) {
-        con.line("Invalid Selection Mode for: Play Selected");
+        con.refuse(format("Invalid Selection Mode for: Play Selected: %s", kNeedsSweep));
         return false;
     }
     con.print("Play select partials: ");

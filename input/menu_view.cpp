@@ -9,6 +9,7 @@
 #include "core/sysinfo.h"
 #include "edit/selection.h"
 #include "input/menu.h"
+#include "input/dialogue.h"
 #include "input/menu_commands.h"
 #include "input/menu_tree.h"
 #include "view/camera.h"
@@ -93,7 +94,7 @@ bool menu_select_partials(const MenuContext&) {
 bool menu_select_all(const MenuContext&) {
     con.print("Select: All\t ");
     if (!selection_mode()) {
-        con.line("Switch to Editing Mode");
+        con.refuse(kSwitchToEditingMode);
         return false;
     }
     con.line("Select All");

@@ -40,6 +40,7 @@ void register_pick(int p, int b) {
     directSelect = 1;
     found = 1;
     numfound = count;
+    if (!dbp) return;
     con.printf("##FOUND: %d  %d\n", r[0], r[1]);
     if (count == 2) con.printf("##FOUN2: %d  %d\n", r[2], r[3]);
 }

@@ -66,6 +66,8 @@ class Hands(Window):
 
 def start(run_app, display, table, *options):
     child = run_app(data("bell.pt"), *options)
+    # The start-up text is read as it comes, so that a long listing (option d) never holds the program up.
+    child.expect_exact("Current working folder is:", timeout=60)
     return child, Hands(display, child, table)
 
 
@@ -108,7 +110,7 @@ def test_sweep_selects_the_breakpoints_inside_it_and_alt_l_extends_left(run_app,
 
 
 def test_click_picks_yellow_and_a_second_click_makes_a_pair(run_app, display, table):
-    child, win = start(run_app, display, table, "-fb")
+    child, win = start(run_app, display, table, "-fbd")  # d: each pick is said on the console
     # Partial 14 runs steadily near 522 Hz through the whole sound, far from any other partial.
     win.click(win.bp_at(14, 40))
     child.expect_exact("##FOUND: 14  40")
@@ -123,7 +125,7 @@ def test_click_picks_yellow_and_a_second_click_makes_a_pair(run_app, display, ta
 
 
 def test_middle_drag_moves_the_picked_breakpoint(run_app, display, table):
-    child, win = start(run_app, display, table, "-fb")
+    child, win = start(run_app, display, table, "-fbd")  # d: each pick is said on the console
     before = win.bp_at(14, 40)
     win.click(before)
     child.expect_exact("##FOUND: 14  40")

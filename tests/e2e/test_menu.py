@@ -311,38 +311,57 @@ def test_select_gain_export_synth_remove_view_title_and_quit_through_the_menu(ru
 # modifier keys held while choosing it, and every word the program prints (and nothing else).
 REFUSALS = {
     "edit": [
-        (("Edit", "Split"), (), "Edit:  Split\t Invalid Selection Mode for: Split\n"),
-        (("Edit", "Join"), ("shift",), "SHIFT\nEdit:  Join\t \t Invalid Selection Mode for: Join\n"),
-        (("Edit", "Remove"), ("ctrl",), "CTRL\nEdit:  Remove\t Invalid Selection Mode for: Remove\n"),
-        (("Edit", "Extend..."), ("alt",), "ALT\n" + PROMPT + "Edit:  Extend...\t Invalid Selection Mode for: Extend\n"),
-        (("Edit", "Merge"), ("shift", "ctrl"), "Edit:  Merge\t Invalid Selection Mode for: Merge\n"),
-        (("Edit", "Select ", "All "), (), "Select: All\t Switch to Editing Mode\n"),
+        (("Edit", "Split"), (), "Edit:  Split\t Invalid Selection Mode for: Split: choose View > Flat or View > "
+                                "Breakpoints first\n"),
+        (("Edit", "Join"), ("shift",), "SHIFT\nEdit:  Join\t \t Invalid Selection Mode for: Join: choose View > Flat "
+                                       "or View > Breakpoints first\n"),
+        (("Edit", "Remove"), ("ctrl",), "CTRL\nEdit:  Remove\t Invalid Selection Mode for: Remove: choose View > "
+                                        "Flat or View > Breakpoints first\n"),
+        (("Edit", "Extend..."), ("alt",), "ALT\n" + PROMPT + "Edit:  Extend...\t Invalid Selection Mode for: Extend: "
+                                                             "choose View > Flat or View > Breakpoints first\n"),
+        (("Edit", "Merge"), ("shift", "ctrl"), "Edit:  Merge\t Invalid Selection Mode for: Merge: choose View > Flat "
+                                               "or View > Breakpoints first\n"),
+        (("Edit", "Select ", "All "), (), "Select: All\t Switch to Editing Mode: choose View > Flat or View > "
+                                          "Breakpoints\n"),
         (("Export", "Partials", "Selected..."), (),
-         PROMPT + "Export: Partials: Selected... Export Selected\nError: nothing selected\n"),
-        (("Export", "Cmix", "Selected..."), (), PROMPT + "Export: Cmix -selected partials\t nothing selected\n"),
+         PROMPT + "Export: Partials: Selected... Export Selected\nError: nothing selected: Export Selected needs "
+                  "selected breakpoints\n"),
+        (("Export", "Cmix", "Selected..."), (), PROMPT + "Export: Cmix -selected partials\t nothing selected: the "
+                                                         "score needs selected breakpoints\n"),
     ],
     "process": [
-        (("Process", "Fade", "In"), (), "Process: Fade: In\t Invalid Selection Mode for: Fade In\n"),
-        (("Process", "Fade", "Out"), (), "Process: Fade: Out\t Invalid Selection Mode for: Fade Out\n"),
-        (("Process", "Shift", "Gain..."), (), PROMPT + "Process: Shift:\tGain\t Invalid Selection Mode for: Gain Shift\n"),
+        (("Process", "Fade", "In"), (), "Process: Fade: In\t Invalid Selection Mode for: Fade In: choose View > Flat "
+                                        "or View > Breakpoints first\n"),
+        (("Process", "Fade", "Out"), (), "Process: Fade: Out\t Invalid Selection Mode for: Fade Out: choose View > "
+                                         "Flat or View > Breakpoints first\n"),
+        (("Process", "Shift", "Gain..."), (), PROMPT + "Process: Shift:\tGain\t Invalid Selection Mode for: Gain "
+                                                       "Shift: choose View > Flat or View > Breakpoints first\n"),
         (("Process", "Shift", "Pitch..."), (),
-         PROMPT + "Process: Shift:  Pitch\t Invalid Selection Mode for: Pitch Shift\n"),
-        (("Process", "Shift", "Time..."), (), PROMPT + "Process: Shift: Time\tInvalid Selection Mode for: Time Shift\n"),
-        (("Process", "Scale..."), (), PROMPT + "Process: Scale...  Invalid Selection Mode for: Scale\n"),
+         PROMPT + "Process: Shift:  Pitch\t Invalid Selection Mode for: Pitch Shift: choose View > Flat or View > "
+                  "Breakpoints first\n"),
+        (("Process", "Shift", "Time..."), (), PROMPT + "Process: Shift: Time\tInvalid Selection Mode for: Time "
+                                                       "Shift: choose View > Flat or View > Breakpoints first\n"),
+        (("Process", "Scale..."), (), PROMPT + "Process: Scale...  Invalid Selection Mode for: Scale: choose View > "
+                                               "Flat or View > Breakpoints first\n"),
         # Mirror prints its header only after the check.
-        (("Process", "Mirror..."), (), PROMPT + "Invalid Selection Mode for: Mirror\n"),
-        (("Process", "Retro..."), (), PROMPT + "Process: Retrogression \t Invalid Selection Mode for: Retro\n"),
+        (("Process", "Mirror..."), (), PROMPT + "Invalid Selection Mode for: Mirror: choose View > Flat or View > "
+                                                "Breakpoints first\n"),
+        (("Process", "Retro..."), (), PROMPT + "Process: Retrogression \t Invalid Selection Mode for: Retro: choose "
+                                               "View > Flat or View > Breakpoints first\n"),
     ],
     "sound": [
         # Without a sweep selection, headers after the check.
-        (("Synth", "Selected..."), (), "Invalid Selection Mode for: Synth\n"),
-        (("Play", "Selected"), (), "Invalid Selection Mode for: Play Selected\n"),
+        (("Synth", "Selected..."), (), "Invalid Selection Mode for: Synth: it needs a sweep selection (a drag over "
+                                       "breakpoints, or Select All)\n"),
+        (("Play", "Selected"), (), "Invalid Selection Mode for: Play Selected: it needs a sweep selection (a drag "
+                                   "over breakpoints, or Select All)\n"),
         # Breakpoints selected by other means than a sweep still are no sweep selection.
         (("View", "Flat"), (), "View: Flat\n"),
         # Select All with contours drawn selects nothing, yet counts as a sweep selection.
         (("Edit", "Select ", "All "), (), "Select: All\t Select All\n"),
         (("Export", "Partials", "Selected..."), (),
-         PROMPT + "Export: Partials: Selected... Export Selected\nError: nothing selected\n"),
+         PROMPT + "Export: Partials: Selected... Export Selected\nError: nothing selected: Export Selected needs "
+                  "selected breakpoints\n"),
         # The render of an empty selection is silence, handed to the player all the same, which says so and
         # stops at its end.
         (("Play", "Selected"), (), "Play select partials: ",
@@ -350,8 +369,10 @@ REFUSALS = {
         (("Edit", "Select ", "None "), (), "Select: None     "),
         (("View", "Breakpoints"), (), "View: Breakpoints\t "),
         (("Edit", "Select ", "All Inverted "), (), "Select: All Inverted\t "),
-        (("Synth", "Selected..."), ("ctrl",), "CTRL\nInvalid Selection Mode for: Synth\n"),
-        (("Play", "Selected"), (), "Invalid Selection Mode for: Play Selected\n"),
+        (("Synth", "Selected..."), ("ctrl",), "CTRL\nInvalid Selection Mode for: Synth: it needs a sweep selection "
+                                              "(a drag over breakpoints, or Select All)\n"),
+        (("Play", "Selected"), (), "Invalid Selection Mode for: Play Selected: it needs a sweep selection (a drag "
+                                   "over breakpoints, or Select All)\n"),
     ],
 }
 
@@ -383,21 +404,29 @@ MIRROR = ("Process: Mirror...\t Lumentrove > Enter mirror freq:\n             >0
           "              0 ->cancel\n             ")
 RETRO = "Process: Retrogression \t Retro: [@|*]\n\t@ = internal  retrogression\n\t* = selected group reversal\n\t"
 ARBITRARY = "\nGenerate arbitrary partials...\t "
+GENERATE_NEEDS = "nothing selected: it needs selected runs of three or more breakpoints\n"
 
 # Dialogues that end without a change, in the flat view with breakpoints: the entry, what the program prints, the
 # answer typed (echoed by the terminal) and what it prints then. Silent ends show as nothing before the next row.
 UNCHANGED = [
     # Nothing selected yet.
-    (("Process", "Shift", "Gain..."), PROMPT + "Process: Shift:\tGain\t Lumentrove> nothing selected\n", None, ""),
-    (("Process", "Fade", "In"), "Process: Fade: In\t Lumentrove> nothing selected\n", None, ""),
-    (("Edit", "Merge"), "Edit:  Merge\t Lumentrove> nothing selected\n", None, ""),
-    (("Edit", "Remove"), "Edit:  Remove\t Unacceptable Selection for: Remove\n", None, ""),
-    (("Edit", "Split"), "Edit:  Split\t Unacceptable Selection for: Split\n", None, ""),
-    (("Edit", "Join"), "Edit:  Join\t \t ", None, ""),
-    (("Edit", "Extend..."), PROMPT + "Edit:  Extend...\t ", None, ""),
-    (("Edit", "Generate", "Replicate..."), PROMPT + "Replicate selected partials...\t nothing selected\n", None, ""),
-    (("Edit", "Generate", "Harmonics..."), PROMPT + "Generate artificial harmonics...\t nothing selected\n", None, ""),
-    (("Edit", "Generate", "Arbitrary..."), PROMPT + ARBITRARY + "nothing selected\n", None, ""),
+    (("Process", "Shift", "Gain..."), PROMPT + "Process: Shift:\tGain\t Lumentrove> nothing selected: Gain Shift "
+                                               "needs selected breakpoints\n", None, ""),
+    (("Process", "Fade", "In"), "Process: Fade: In\t Lumentrove> nothing selected: Fade In needs selected "
+                                "breakpoints\n", None, ""),
+    (("Edit", "Merge"), "Edit:  Merge\t Lumentrove> nothing selected: Merge needs two selected partials that overlap "
+                        "in time\n", None, ""),
+    (("Edit", "Remove"), "Edit:  Remove\t Unacceptable Selection for: Remove: select partials, or pick one "
+                         "breakpoint\n", None, ""),
+    (("Edit", "Split"), "Edit:  Split\t Unacceptable Selection for: Split: pick two neighbouring breakpoints of one "
+                        "partial\n", None, ""),
+    (("Edit", "Join"), "Edit:  Join\t \t INVALID SELECTION: Join needs two picks, the last breakpoint of one partial "
+     "and the first of a partial that starts after it\n", None, ""),
+    (("Edit", "Extend..."), PROMPT + "Edit:  Extend...\t Invalid selection: Extend needs one picked breakpoint\n", None,
+     ""),
+    (("Edit", "Generate", "Replicate..."), PROMPT + "Replicate selected partials...\t " + GENERATE_NEEDS, None, ""),
+    (("Edit", "Generate", "Harmonics..."), PROMPT + "Generate artificial harmonics...\t " + GENERATE_NEEDS, None, ""),
+    (("Edit", "Generate", "Arbitrary..."), PROMPT + ARBITRARY + GENERATE_NEEDS, None, ""),
     (("Edit", "Select ", "All "), "Select: All\t Select All\n", None, ""),
     # Everything selected: answers that cancel or change nothing.
     (("Process", "Mirror..."), PROMPT + MIRROR, "0", "Command cancelled\n"),

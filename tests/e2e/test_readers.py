@@ -172,7 +172,7 @@ def test_sdif_text_without_a_name_table_is_known_by_its_first_frame(run_app, wor
 def test_unrecognised_text_is_read_interactively(run_app, workdir):
     with open(os.path.join(workdir, "peaks.txt"), "w") as f:
         f.write("peaks: 220, 330 and 440 Hz\n")
-    child = run_app("peaks.txt")
+    child = run_app("peaks.txt", "-d")  # d: the point count of each partial is said too
     child.expect_exact("Lumentrove> Cannot recognize file type\r\nLumentrove> Try to read interactively?\r\n")
     child.expect_exact("Lumentrove> ")
     child.send("y\n")

@@ -115,9 +115,9 @@ def test_pitch_bends_and_the_wheel_flood_while_alt7_and_remove_change_the_table(
     with Flood(keyboard) as flood:
         rec = record32(jack_server, CURSOR, 6, path)
         key(win, "alt+7")
-        expect(child, r"\[40\]: ")
+        expect(child, "Kept every second partial; partials now: 41")
         key(win, "alt+7")
-        expect(child, r"\[20\]: ")
+        expect(child, "Kept every second partial; partials now: 21")
         pop.choose("Edit", "Select ", "All ")
         expect(child, "Select All")
         pop.choose("Edit", "Remove")

@@ -26,6 +26,7 @@ struct ClickPick : TableTest {
 };
 
 TEST_F(ClickPick, NearestBreakpointWithinBothTimeTolerances) {
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     // Two per cent of the 1 s end time is 0.02 s; 0.45 mean steps is 0.45 * meant.
     struct Case {
         const char* name;
@@ -39,6 +40,7 @@ TEST_F(ClickPick, NearestBreakpointWithinBothTimeTolerances) {
     };
     for (const Case& c : cases) {
         SetUp();
+        dbp = 1;
         meant = c.meant;
         click(c.t, 210);
         if (c.picked) {
@@ -79,7 +81,16 @@ TEST_F(ClickPick, LogarithmicAxisComparesLogFrequencies) {
     EXPECT_EQ(foundSubscriptions[0], 0);
 }
 
+// Without debug printing a pick says nothing on the console: the window shows it.
+TEST_F(ClickPick, APickPrintsNothingWithoutDebugPrinting) {
+    click(0.5f, 200);
+    click(0.25f, 400);
+    EXPECT_EQ(registers(), (std::vector<int>{1, 2, 0, 4, 2}));
+    EXPECT_EQ(console(), "");
+}
+
 TEST_F(ClickPick, RegistersFillNewestFirstAndTheSameBreakpointTwiceIsOnePick) {
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     click(0.5f, 200);
     click(0.5f, 200);
     EXPECT_EQ(registers(), (std::vector<int>{0, 4, 0, 4, 1}));

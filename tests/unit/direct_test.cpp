@@ -217,7 +217,8 @@ TEST_F(Harmonize, RefusalsChangeNothing) {
         {"one pick", [] { foundSubscriptions[4] = 1; }, "Harmonize: Select both breakpoints from the source partial\n"},
         {"picks on two partials", [] { foundSubscriptions[2] = 1; }, ""},
         {"no sweep", [] { sweepSelect = 0; }, "Harmonize: No target selected\n"},
-        {"selected source", [] { parray[0][3].selected = 1; }, "illegitimate selection\n"},
+        {"selected source", [] { parray[0][3].selected = 1; },
+         "illegitimate selection: the source partial may hold no selected breakpoints\n"},
         {"contour view", [] { bps = 0; }, ""},
     };
     for (const Case& c : cases) {

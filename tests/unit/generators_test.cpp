@@ -131,6 +131,7 @@ TEST_F(Generators, ArbitraryPartials) {
 }
 
 TEST_F(Generators, ArbitraryPartialsReport) {
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     two_sources();
     arbitrary_partials("2 3\n");
     std::string text = console();

@@ -14,6 +14,7 @@ namespace {
 using InteractiveTest = ReaderTest;
 
 TEST_F(InteractiveTest, FrequenciesBecomeRegularPartials) {
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     type("y\nf\nf\nf\nf\n1 10 -20 0\n");
     ASSERT_EQ(read_interactive_file(tokenize_text("peaks 220, 330 abc 440\n")), 0) << said();
     EXPECT_NE(said().find("    text:  \"220\"  \t(f|a|d/n)?: "), std::string::npos);
@@ -69,6 +70,7 @@ TEST_F(InteractiveTest, TheSubsonicQuestionIsAskedAgainUntilTheAnswerIsAboveZero
 
 // A breakpoint count announced from a short scaled duration may not fit it: the count kept is said too.
 TEST_F(InteractiveTest, APartialShorterThanItsPointsSaysHowManyItKeeps) {
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     type("y\nfad\nf\na\nd\nf\na\nd\n1 10 -20 0\n");
     ASSERT_EQ(read_interactive_file(tokenize_text("100 0.5 1 200 0.5 0.05")), 0) << said();
     EXPECT_TRUE(said_line("npoints[1] = 3"));
@@ -88,6 +90,7 @@ TEST_F(InteractiveTest, SlashThenYesEndsTheReading) {
 }
 
 TEST_F(InteractiveTest, DurationsAndLinearAmplitudesAreScaled) {
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     // Two descriptions f a d: durations 2 and 1 scaled to D = 1; amplitudes relative to the larger one.
     type("y\nfad\nf\na\nd\nf\na\nd\n1 10 -20 -1\n");
     ASSERT_EQ(read_interactive_file(tokenize_text("100 0.5 2 200 0.25 1")), 0) << said();

@@ -45,9 +45,9 @@ TEST_F(Keys, MessagesAndRedisplay) {
     } cases[] = {
         {'o', 0, "o|O\nNot implemented yet...\n", false},
         {'a', 0, "a|A\n", false},
-        {'a', kAltMod, "<ctrl>a|A\nSwitch to Editing Mode\n", false},
+        {'a', kAltMod, "<ctrl>a|A\nSwitch to Editing Mode: choose View > Flat or View > Breakpoints\n", false},
         {'l' & 0x1f, kCtrlMod, "^l\t Not implemented yet...\n", false},
-        {'v', kAltMod, "No sweep-selection found\n", false},
+        {'v', kAltMod, "No sweep-selection found: select breakpoints first\n", false},
         {'v', 0, "Verbose shell\n", false},
         {'f', 0, "Amp. treshold = -93.00 dB\n", false},
         {'F', kShiftMod, "Amp. treshold = -87.00 dB\n", false},
@@ -147,6 +147,7 @@ TEST_F(Keys, KeepEverySecondPartialAlsoWhilePlaying) {
     EXPECT_TRUE(dispatch_key('7', kAltMod, 0, 0));
     wgen.playing = 0;
     EXPECT_EQ(partials, 1);
+    EXPECT_NE(printed().find("Kept every second partial; partials now: 1\n"), std::string::npos);
     EXPECT_EQ(PlayModelHold()->partials, 1);
     EXPECT_EQ(numbOfCands, 1);
     EXPECT_FLOAT_EQ(maxfreq, 100);

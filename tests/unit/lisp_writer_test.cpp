@@ -87,8 +87,6 @@ TEST_F(LispExport, SelectionRuns) {
     audiosculpt3ds();
     EXPECT_EQ(printed(), "Enter file name (w/o sufix): Exporting selections to: " + base + ".pt\n"
                          "Number of candidates: 2\n"
-                         "x1= 1\treturned= 1\ty0= 0\ty1= 2\n"
-                         "x1= 2\treturned= 0\ty0= 1\ty1= 2\n"
                          "Exporting 2 selections to: " + base + ".pt\n\tdone\n");
     EXPECT_EQ(slurp(base + ".pt"),
               "( PARTIALS\t2\n"

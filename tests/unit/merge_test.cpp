@@ -36,9 +36,10 @@ TEST_F(Merge, RefusalsLeaveTheTableAndSelection) {
         const char* text;
     };
     const Case cases[] = {
-        {"none", {}, "MERGE\nInsufficient selection\n"},
-        {"one", {1}, "MERGE\nInsufficient selection\n"},
-        {"three", {0, 1, 3}, "MERGE\nInvalid selection\n"},
+        {"none", {}, "MERGE\nInsufficient selection: Merge needs two selected partials that overlap in time\n"},
+        {"one", {1}, "MERGE\nInsufficient selection: Merge needs two selected partials that overlap in time\n"},
+        {"three", {0, 1, 3}, "MERGE\nInvalid selection: Merge needs two selected partials that overlap in time, not "
+                             "three or more\n"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -77,6 +78,8 @@ TEST_F(Merge, ShortPartialInsideALongerOne) {
     load({steady(10, 1.0f, 0.1f, 440), steady(4, 1.3f, 0.1f, 440), steady(3, 0, 0.1f, 99)});
     mark(0);
     mark(1);
+    console();
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     merge3d();
     std::string text = console();
     EXPECT_EQ(text.rfind("MERGE\nOne: 1\tTwo: 0\n1: 1.300000\t1.600000\n0: 1.000000\t1.900000\n"
@@ -137,7 +140,9 @@ TEST_F(Merge, UnmatchedOverlapCannotBeResolved) {
     auto before = snapshot();
     merge3d();
     std::string text = console();
-    EXPECT_EQ(text.substr(text.size() - 20), "Can't resolve merge\n") << text;
+    EXPECT_EQ(text.substr(text.rfind("Can't")), "Can't resolve merge: the breakpoints of the two partials do not pair "
+                                                "up one to one where they overlap\n")
+        << text;
     EXPECT_TRUE(same(before));
 }
 
@@ -194,7 +199,9 @@ TEST_F(Merge, AResultOutOfTimeOrderIsRefused) {
     merge3d();
     std::string text = console();
     EXPECT_NE(text.find("npone = 3;\tnptwo = 3\n"), std::string::npos) << text;
-    EXPECT_EQ(text.substr(text.size() - 20), "Can't resolve merge\n") << text;
+    EXPECT_EQ(text.substr(text.rfind("Can't")),
+              "Can't resolve merge: the merged partial's breakpoints would not be in time order\n")
+        << text;
     EXPECT_TRUE(same(before));
 }
 

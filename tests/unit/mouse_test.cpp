@@ -63,6 +63,7 @@ TEST_F(Mouse, ConversionsUseTheLastFrame) {
 }
 
 TEST_F(Mouse, SweepSelectsAndAClickPicksInTheBreakpointView) {
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     editing();
     // Around the third breakpoint of partial 0 (0.5 s, 100 Hz = plot y 0.5), up to 160 Hz.
     dispatch_mouse(kLeftButton, kDown, 0, px(0.4f), py(0.2f));

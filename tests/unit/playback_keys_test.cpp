@@ -73,7 +73,8 @@ TEST_F(PlaybackKeys, SpacePausesAndResumesThePlayer) {
 
 TEST_F(PlaybackKeys, RenderKeysRefuseWithoutASweepOrWhilePlaying) {
     dispatch_key(' ', kAltMod, 0, 0);
-    EXPECT_EQ(printed(), "Invalid Selection Mode for: Play Selected\n");
+    EXPECT_EQ(printed(), "Invalid Selection Mode for: Play Selected: it needs a sweep selection (a drag over "
+                         "breakpoints, or Select All)\n");
     render_buffer(44100);
     fbplay1(44100, 0);
     printed();

@@ -116,7 +116,6 @@ TEST_F(RtcmixExport, SelectionRuns) {
     type(name + "\n\n");
     wavetables(0, 0.3f, 0);
     EXPECT_EQ(printed(), "Number of candidates: 1\n"
-                         "#0 of 1\t [1][1]\t-->\t[1][3]\n"
                          "Selection max. ampl: 0.100000\n"
                          "Amplitude offset by: 20.000000 dB\n"
                          "Score file name: \n                 Enter \"WAVETABLE\" parameters: \n"

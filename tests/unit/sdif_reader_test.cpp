@@ -359,6 +359,7 @@ TEST_F(SdifTest, StretchesReadSideBySideGiveTheReadingInOrder) {
 }
 
 TEST_F(SdifTest, TheFundamentalBecomesOnePartial) {
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     std::string file = "SDIF\n\nSDFC\n" + frame("1FQ0", "0.02", 1, "268.1 1", 2) + frame("1FQ0", "0.03", 0, "", 2) +
                        frame("1FQ0", "0.04", 2, "270.5 1 999 1", 2) + frame("1FQ0", "0.05", 1, "272", 1) +
                        "\nENDC\nENDF\n" + frame("1FQ0", "0.06", 1, "300 1", 2);
@@ -375,6 +376,7 @@ TEST_F(SdifTest, TheFundamentalBecomesOnePartial) {
     EXPECT_FLOAT_EQ(maxfreq, 272.0f);
 
     SetUp();
+    dbp = 1;
     EXPECT_EQ(read_sdif_fundamental(tokenize_text("SDIF SDFC 1FQ0 1 1 0 1FQ0 0x0004 0 2 ENDC ENDF")), 0);
     EXPECT_TRUE(said_line("Corrupt partial[0] with 0 points"));
     EXPECT_EQ(partials, 0);

@@ -95,9 +95,15 @@ TEST_F(SdifExport, HeaderAndFramesAsWritten) {
         "\t2\t300.000000\t0.501187\t1.333333\n"
         "\nENDC\nENDF\n";
     EXPECT_EQ(text, expected);
-    // Everything written is also shown on the console.
-    EXPECT_EQ(printed(), "\nLumentrove > Export all partials to SDIF file\nEnter file name: \n                 "
-                         "Enter time step:\t" + expected);
+    // The console shows the dialogue, not the file; debug printing (d) also shows everything written.
+    const std::string dialogue = "\nLumentrove > Export all partials to SDIF file\nEnter file name: \n                 "
+                                 "Enter time step:\t";
+    EXPECT_EQ(printed(), dialogue);
+    dbp = 1;
+    EXPECT_EQ(run(0, 1, 0, "0.25", "o2"), expected);
+    std::string shown = expected;
+    shown.insert(shown.find("SDFC\n") + 5, "TIME:\t0.000000\n");
+    EXPECT_EQ(printed(), dialogue + shown);
     EXPECT_EQ(numbOfCands, 2);
     EXPECT_EQ(qcandidates[1].active, 1);  // the last frame's samples stay in the candidate list
     EXPECT_FLOAT_EQ(qcandidates[1].time, 0.75f);

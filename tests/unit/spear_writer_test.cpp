@@ -39,8 +39,6 @@ TEST_F(SpearExport, SelectionRuns) {
     spears(0, 1, -10);
     EXPECT_EQ(printed(), "Lumentrove > Export select partials to SPEAR file\nNumber of candidates: 2\n"
                          "Enter file name: \n                 "
-                         "x1= 0\treturned= 0\ty0= 0\ty1= 2\n"
-                         "x1= 1\treturned= 0\ty0= 1\ty1= 2\n"
                          "Lumentrove > done\n");
     EXPECT_EQ(slurp(name), std::string(kHeader) +
                                "2\npartials-data\n"

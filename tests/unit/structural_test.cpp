@@ -80,7 +80,7 @@ TEST_F(Structural, RemoveRefusesWhatItCannotFind) {
     load({steady(3, 0, 0.1f, 100), steady(3, 0, 0.1f, 200)});
     for (auto [p, k] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 3}, std::pair{1, -1}}) {
         remove3d(p, k, 0);
-        EXPECT_EQ(console(), "Unacceptable Selection for: Remove\n");
+        EXPECT_EQ(console(), "Unacceptable Selection for: Remove: select partials, or pick one breakpoint\n");
     }
     EXPECT_EQ(partials, 2);
     EXPECT_EQ(npoints[0], 3);
@@ -244,7 +244,7 @@ TEST_F(Structural, SplitRefusesAnythingButTwoNeighbours) {
     for (Regs r : {Regs{0, 4, 0, 6, 2}, Regs{0, 4, 1, 5, 2}, Regs{0, 4, 0, 5, 1}, Regs{0, 9, 0, 10, 2},
                    Regs{5, 1, 5, 2, 2}, Regs{0, -1, 0, 0, 2}}) {
         split3d(r.p1, r.b1, r.p2, r.b2, r.count);
-        EXPECT_EQ(console(), "Unacceptable Selection for: Split\n");
+        EXPECT_EQ(console(), "Unacceptable Selection for: Split: pick two neighbouring breakpoints of one partial\n");
     }
     EXPECT_EQ(partials, 2);
 }
@@ -313,7 +313,8 @@ TEST_F(Structural, JoinRefusesOverlapsAndMissingPartials) {
     };
     for (Regs r : {Regs{1, 0, 2}, Regs{0, 0, 2}, Regs{0, 1, 1}, Regs{0, 7, 2}, Regs{-1, 0, 2}}) {
         join3d(r.p1, 0, r.p2, 3, r.count);
-        EXPECT_EQ(console(), "INVALID SELECTION\n");
+        EXPECT_EQ(console(), "INVALID SELECTION: Join needs two picks, the last breakpoint of one partial and the "
+                             "first of a partial that starts after it\n");
     }
     EXPECT_EQ(partials, 2);
     EXPECT_EQ(npoints[0], 4);
@@ -331,6 +332,8 @@ TEST_F(Structural, JoinPairRule) {
 
 TEST_F(Structural, ExtendByThree) {
     load({{bp(0, 300, -30), bp(0.1f, 310, -85), bp(0.2f, 320, -24), bp(0.3f, 330, -20)}, steady(2, 0, 1, 50)});
+    console();
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     extend3d(0, 3);
     std::string text = console();
     EXPECT_EQ(text.rfind("EXTEND3d: Implementation in progress\nAppending 3 new points to partial #0\n3\t3\t7\t", 0),
@@ -360,8 +363,12 @@ TEST_F(Structural, ExtendByThree) {
 TEST_F(Structural, ExtendConsoleLines) {
     load({{bp(0, 300, -30), bp(0.5f, 310, -20)}});
     float lf0 = parray[0][0].logfreq, lf1 = parray[0][1].logfreq;
+    console();
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     extend3d(0, 1);
-    EXPECT_EQ(console(), "EXTEND3d: Implementation in progress\n"
+    const std::string text = console();
+    // The refresh's own debug lines ("avg.f...") follow.
+    EXPECT_EQ(text.substr(0, text.find("avg.f")), "EXTEND3d: Implementation in progress\n"
                          "Appending 1 new points to partial #0\n"
                          "1\t1\t3\t0.500000\n" +
                              format("2\t0.500000\t310.000000\t%f\t-30.000000\n\n", lf1) +

@@ -149,6 +149,7 @@ TEST_F(Table, ImportSanityRemovesEmptyPartialsInOrder) {
 }
 
 TEST_F(Table, KeepEverySecondPartial) {
+    dbp = 1;  // the per-item lines checked here print with debug printing (d) only
     struct Case {
         int count, kept;
     } cases[] = {{5, 3}, {1, 1}, {4, 2}};
