@@ -13,6 +13,7 @@ USAGE = "\r\n".join([
     "",
     "Lumentrove: USAGE",
     "\tLumentrove [infile] -[options]",
+    "\tLumentrove infile1 infile2 ... -[options]\topens the first; PageDown and PageUp the next and previous",
     "\tLumentrove --help (or -h)\tthis text",
     "\tLumentrove --version\t\tthe version",
     "\tLumentrove --credits\t\tthe acknowledgements",
