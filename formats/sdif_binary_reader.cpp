@@ -35,10 +35,7 @@ using Byte = unsigned char;
 // The linear amplitude of the loudest level a table holds, kMaxLevelDb (400 dB).
 constexpr double kMaxFileAmplitude = 1e20;
 
-// amp2db through the natural logarithm, several times faster than the C library's log10: the two differ by
-// about an ulp of a double, far below the resolution of the float a level is kept in.
-constexpr double kDbPerNeper = 20 / 2.302585092994045684;
-inline double level_db(double a) { return a > 0 ? kDbPerNeper * std::log(a) : -140.0; }
+inline double level_db(double a) { return sdif_level_db(a); }
 
 // ---- chunks, frames and matrices ---------------------------------------------------------------------------
 
@@ -426,6 +423,101 @@ const Share* import_rows(const Bytes& b, const Choice& ch, long rows, long rows_
     return broke;
 }
 
+// The rows of our own matrices (see sdif_binary_format.h) put in their places once the 1TRC rows are in:
+// breakpoints the 1TRC rows left out go back to their positions in their partials, and levels the linear
+// amplitude could not carry replace the ones read from it. Returns 0, or 1 after the refusal of a value out of
+// bounds.
+int place_own_rows(const Bytes& b, const Choice& ch, int shift, bool ends_treated) {
+    struct Placed {
+        long k, at;
+        Breakpoint bp;
+    };
+    struct Level {
+        long k, at;
+        float db;
+    };
+    std::vector<Placed> placed;
+    std::vector<Level> levels;
+    bool broken = false;
+    long strays = 0;
+    // A whole number from 0 to 2^31, or -1.
+    auto whole = [](double v) { return v >= 0 && v <= 2147483647.0 && v == std::trunc(v) ? static_cast<long>(v) : -1L; };
+    walk_chunks(b, [&](const Chunk& c) {
+        if (c.sig != ch.sig || c.size < kSdifFrameHeader) return true;
+        const FrameHead h = frame_head(c);
+        if (h.stream != ch.stream) return true;
+        each_matrix(c, h.matrices, [&](const Matrix& m) {
+            const bool bpt = m.sig == kSigXBPT;
+            if (broken || (!bpt && m.sig != kSigXLEV)) return;
+            if (m.type != kSdifFloat64 || m.cols < (bpt ? kXbptColumns : kXlevColumns)) {
+                broken = true;
+                return;
+            }
+            const Byte* p = m.data;
+            for (std::uint32_t i = 0; i < m.rows && !broken; ++i, p += 8 * static_cast<std::size_t>(m.cols)) {
+                const long index = whole(get_be_double(p)), at = whole(get_be_double(p + 8));
+                const long k = index + shift - 1;
+                if (index < 0 || at < 0) {
+                    broken = true;
+                } else if (bpt) {
+                    Breakpoint bp;
+                    const double t = get_be_double(p + 16), f = get_be_double(p + 24), db = get_be_double(p + 32),
+                                 ph = get_be_double(p + 40);
+                    broken = !(within_file_bounds(t) && within_file_bounds(f) && level_in_bounds(db) &&
+                               within_file_bounds(ph));
+                    bp.time = static_cast<float>(t);
+                    bp.freq = static_cast<float>(f);
+                    bp.amp = static_cast<float>(db);
+                    bp.phase = static_cast<float>(ph);
+                    if (k < 0 || k >= partials) ++strays;
+                    else if (!broken) placed.push_back(Placed{k, at, bp});
+                } else {
+                    const double db = get_be_double(p + 16);
+                    broken = !level_in_bounds(db);
+                    if (k >= 0 && k < partials && !broken) levels.push_back(Level{k, at, static_cast<float>(db)});
+                }
+            }
+        });
+        return !broken;
+    });
+    if (broken) return refuse("File corrupt: a breakpoint beside the 1TRC rows that is not a number within bounds");
+    if (strays) con.printf("Left out %ld points of tracks without a 1TRC row\n", strays);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& x, const Placed& y) { return x.k < y.k || (x.k == y.k && x.at < y.at); });
+    std::vector<Breakpoint> merged;
+    for (std::size_t a = 0; a < placed.size();) {
+        const long k = placed[a].k;
+        auto& pts = parray[static_cast<std::size_t>(k)];
+        merged.clear();
+        merged.reserve(pts.size() + placed.size() - a);
+        std::size_t from = 0;
+        // Each at its position; one beyond the partial's end (a file cut short) follows the rest in order.
+        for (; a < placed.size() && placed[a].k == k; ++a) {
+            const long at = placed[a].at;
+            while (from < pts.size() && static_cast<long>(merged.size()) < at) merged.push_back(pts[from++]);
+            merged.push_back(placed[a].bp);
+            maxamp = std::max(maxamp, placed[a].bp.amp);
+            if (ends_treated) {
+                maxfreq = std::max(maxfreq, placed[a].bp.freq);
+                minfreq = std::min(minfreq, placed[a].bp.freq);
+            }
+        }
+        merged.insert(merged.end(), pts.begin() + static_cast<std::ptrdiff_t>(from), pts.end());
+        pts.swap(merged);
+        npoints[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(pts.size());
+    }
+    for (const Level& l : levels) {
+        auto& pts = parray[static_cast<std::size_t>(l.k)];
+        if (static_cast<std::size_t>(l.at) < pts.size()) pts[static_cast<std::size_t>(l.at)].amp = l.db;
+    }
+    if (!levels.empty()) {
+        maxamp = -200;
+        for (const auto& pts : parray)
+            for (const Breakpoint& bp : pts) maxamp = std::max(maxamp, bp.amp);
+    }
+    return 0;
+}
+
 int read_tracks(const Bytes& b, const Choice& ch) {
     const std::size_t limit = b.size / 4 + kIndexSlack;
     // Per track index as written (slot 0 for index 0): its rows so far and the time of the latest.
@@ -490,6 +582,7 @@ int read_tracks(const Bytes& b, const Choice& ch) {
             minfreq = std::min(minfreq, p.minfreq);
         }
     }
+    if (place_own_rows(b, ch, shift, ch.ends_treated) != 0) return 1;
     check_import_sanity();
     for (int i = 0; i < partials; ++i) xarray[static_cast<std::size_t>(i)] = XEntry{i, 0};
     if (!ch.ends_treated) sdif_end_treatment();
