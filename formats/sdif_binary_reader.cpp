@@ -50,8 +50,13 @@ struct Chunk {
 struct Bytes {
     const Byte* data;
     std::size_t size;
-    std::size_t start;  // first chunk, after the file header
+    std::size_t start;                 // first chunk, after the file header
+    const MappedFile* map = nullptr;   // the mapping the bytes lie in, whose pages a walk gives back behind it
 };
+
+// How far a walk goes before it gives back the pages it has passed: the pages a reading holds at once stay a
+// small part of a large file, however many walks run side by side.
+constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
 
 std::string sig_text(std::uint32_t sig) {
     std::string s(4, ' ');
@@ -64,9 +69,19 @@ std::string sig_text(std::uint32_t sig) {
 
 // Calls fn(chunk) for every whole chunk in file order, while it returns true. Returns the offset where a chunk
 // runs past the end of the file (the file is cut short), or 0 when the chunks end with the file.
+// The pages of a mapped file passed are given back every kReleaseStep bytes and when the walk ends.
 template <class Fn>
 std::size_t walk_chunks(const Bytes& b, Fn fn) {
-    std::size_t pos = b.start;
+    std::size_t pos = b.start, held = 0;
+    struct GiveBack {
+        const Bytes& b;
+        std::size_t& from;
+        void upto(std::size_t to) {
+            if (b.map) b.map->release(b.data + from, b.data + to);
+            from = to;
+        }
+        ~GiveBack() { upto(b.size); }
+    } give_back{b, held};
     while (pos < b.size) {
         if (b.size - pos < kSdifChunkHeader) return pos;
         Chunk c;
@@ -77,6 +92,7 @@ std::size_t walk_chunks(const Bytes& b, Fn fn) {
         c.at = pos;
         if (!fn(c)) return 0;
         pos += kSdifChunkHeader + c.size;
+        if (pos - held >= kReleaseStep) give_back.upto(pos);
     }
     return 0;
 }
@@ -662,13 +678,15 @@ bool is_binary_sdif(std::string_view bytes) {
     return get_be32(p) == kSigSdif && p[4] == 0 && p[5] == 0;
 }
 
-int read_sdif_binary(std::string_view bytes) {
+namespace {
+
+int read_bytes(std::string_view bytes, const MappedFile* map) {
     const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
     con.line("SDIF");
     analysis_read.clear();
     const std::size_t header = get_be32(p + 4);
     if (header > bytes.size() - kSdifChunkHeader) return refuse("File corrupt: the SDIF header runs past the end");
-    const Bytes b{p, bytes.size(), kSdifChunkHeader + header};
+    const Bytes b{p, bytes.size(), kSdifChunkHeader + header, map};
     const Choice ch = scan(b);
     analysis_read = ch.analysis;
     if (!ch.table_name.empty()) con.line(ch.table_name + ";");
@@ -688,6 +706,10 @@ int read_sdif_binary(std::string_view bytes) {
     return ch.sig == kSig1FQ0 ? read_fundamental(b, ch) : read_tracks(b, ch);
 }
 
+}  // namespace
+
+int read_sdif_binary(std::string_view bytes) { return read_bytes(bytes, nullptr); }
+
 int read_sdif_binary_file(const std::string& path) {
     // Without blocking: a FIFO without a writer would hold start-up (it is left to the text path to refuse).
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -702,8 +724,12 @@ int read_sdif_binary_file(const std::string& path) {
         ::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
         !is_binary_sdif(std::string_view(reinterpret_cast<const char*>(head), sizeof head)))
         return kNotBinarySdif;
-    // Read straight into memory that is not cleared first: every byte the reader sees was read.
+    // Mapped, so that the reading holds only the pages it is passing besides the table.
     const std::size_t size = static_cast<std::size_t>(st.st_size);
+    MappedFile map;
+    if (map.map(fd, size))
+        return read_bytes(std::string_view(reinterpret_cast<const char*>(map.data()), map.size()), &map);
+    // Else read straight into memory that is not cleared first: every byte the reader sees was read.
     auto bytes = std::make_unique_for_overwrite<Byte[]>(size);
     const std::size_t got = read_whole_file(fd, bytes.get(), size);
     return read_sdif_binary(std::string_view(reinterpret_cast<const char*>(bytes.get()), got));
