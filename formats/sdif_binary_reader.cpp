@@ -457,7 +457,9 @@ int place_own_rows(const Bytes& b, const Choice& ch, int shift, bool ends_treate
     bool broken = false;
     long strays = 0;
     // A whole number from 0 to 2^31, or -1.
-    auto whole = [](double v) { return v >= 0 && v <= 2147483647.0 && v == std::trunc(v) ? static_cast<long>(v) : -1L; };
+    auto whole = [](double v) {
+        return v >= 0 && v <= 2147483647.0 && v == std::trunc(v) ? static_cast<long>(v) : -1L;
+    };
     walk_chunks(b, [&](const Chunk& c) {
         if (c.sig != ch.sig || c.size < kSdifFrameHeader) return true;
         const FrameHead h = frame_head(c);

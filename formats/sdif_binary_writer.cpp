@@ -169,8 +169,11 @@ void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, st
     std::sort(aside.begin(), aside.end(), [](const Aside& a, const Aside& b) {
         return a.time < b.time || (a.time == b.time && (a.piece < b.piece || (a.piece == b.piece && a.at < b.at)));
     });
-    auto kept = [&](std::size_t k, int j) {
-        return left_out[k].empty() || !left_out[k][static_cast<std::size_t>(j - pieces[k].first)];
+    // The first breakpoint from j on that piece k's 1TRC rows carry (past its last when there is none).
+    auto next_kept = [&](std::size_t k, int j) {
+        if (!left_out[k].empty())
+            while (j <= pieces[k].last && left_out[k][static_cast<std::size_t>(j - pieces[k].first)]) ++j;
+        return j;
     };
 
     put_file_header(out);
@@ -180,11 +183,9 @@ void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, st
     std::vector<Cursor> heap;
     heap.reserve(pieces.size());
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        int& j = next[k];
-        for (j = pieces[k].first; !kept(k, j); ++j) {
-        }
+        next[k] = next_kept(k, pieces[k].first);  // a longest run that never goes back is never empty
         const auto& pts = parray[static_cast<std::size_t>(pieces[k].partial)];
-        heap.push_back(Cursor{pts[static_cast<std::size_t>(j)].time, static_cast<int>(k)});
+        heap.push_back(Cursor{pts[static_cast<std::size_t>(next[k])].time, static_cast<int>(k)});
     }
     std::make_heap(heap.begin(), heap.end(), later);
     std::vector<std::pair<int, int>> rows;    // piece, breakpoint of the frame being gathered
@@ -209,8 +210,7 @@ void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, st
             int& j = next[k];
             rows.emplace_back(c.piece, j);
             if (!level_survives(breakpoint(c.piece, j).amp)) levels.emplace_back(c.piece, j);
-            for (++j; j <= pc.last && !kept(k, j); ++j) {
-            }
+            j = next_kept(k, j + 1);
             if (j <= pc.last) {
                 heap.push_back(Cursor{breakpoint(c.piece, j).time, c.piece});
                 std::push_heap(heap.begin(), heap.end(), later);

@@ -145,7 +145,8 @@ WalkedFile walk_file(const std::string& raw) {
                 EXPECT_EQ(be32(raw, at + 4), kSdifFloat64);
                 w.sigs.push_back(msig);
                 if (msig == "1TRC")
-                    for (std::uint32_t r = 0; r < rows; ++r) w.track_rows.emplace_back(be64(raw, at + 16 + 8 * r * cols), t);
+                    for (std::uint32_t r = 0; r < rows; ++r)
+                        w.track_rows.emplace_back(be64(raw, at + 16 + 8 * static_cast<std::size_t>(r) * cols), t);
                 at += 16 + 8 * static_cast<std::size_t>(rows) * cols;
             }
             EXPECT_EQ(at, pos + 8 + size) << "the matrices fill their frame at " << t;
@@ -189,20 +190,31 @@ TEST_F(SdifSaveTest, EveryPointAndEveryLevelSurvivesASaveWhateverItsTimesDo) {
         std::vector<std::vector<Breakpoint>> table;
         bool own_matrices;  // whether the file needs the matrices beside the 1TRC rows
     } cases[] = {
-        {"ascending, repeated times", {{bp(0, 100, -10, 1), bp(0.5f, 110, -11, 2), bp(0.5f, 120, -12, 3)}, {bp(0.5f, 200, -6)}}, false},
-        {"times going back once", {{bp(0.3f, 100, -10), bp(0.2f, 110, -11, 1), bp(0.1f, 120, -12, 2)}, {bp(0.2f, 200, -20)}}, true},
-        {"back and forth, repeats", {{bp(0, 100, -1), bp(0.3f, 101, -2), bp(0.2f, 102, -3), bp(0.2f, 103, -4), bp(0.3f, 104, -5),
-                                      bp(0.1f, 105, -6), bp(0.4f, 106, -7), bp(0.4f, 107, -8)}}, true},
+        {"ascending, repeated times",
+         {{bp(0, 100, -10, 1), bp(0.5f, 110, -11, 2), bp(0.5f, 120, -12, 3)}, {bp(0.5f, 200, -6)}},
+         false},
+        {"times going back once",
+         {{bp(0.3f, 100, -10), bp(0.2f, 110, -11, 1), bp(0.1f, 120, -12, 2)}, {bp(0.2f, 200, -20)}},
+         true},
+        {"back and forth, repeats",
+         {{bp(0, 100, -1), bp(0.3f, 101, -2), bp(0.2f, 102, -3), bp(0.2f, 103, -4), bp(0.3f, 104, -5),
+           bp(0.1f, 105, -6), bp(0.4f, 106, -7), bp(0.4f, 107, -8)}},
+         true},
         {"one-point partials", {{bp(0.7f, 440, -3, 4)}, {bp(0.1f, 220, -9)}, {bp(0.7f, 880, -12)}}, false},
-        {"a first point after all others", {{bp(9, 100, -10), bp(1, 110, -11), bp(2, 120, -12), bp(3, 130, -13)}}, true},
+        {"a first point after all others",
+         {{bp(9, 100, -10), bp(1, 110, -11), bp(2, 120, -12), bp(3, 130, -13)}},
+         true},
         {"every point going back", {falling, {bp(5, 50, -50)}}, true},
         {"10^5 points", {long_partial, {bp(0, 60, -60)}}, true},
         {"levels the linear amplitude carries", {carried}, false},
         {"levels beyond linear amplitude",
-         {{bp(0, 100, -10006), bp(0.1f, 100, -10000), bp(0.2f, 100, -0.0f), bp(0.3f, 100, 1e-13f), bp(0.4f, 100, -1e-13f),
-           bp(0.5f, 100, -1e9f), bp(0.6f, 100, 400), bp(0.7f, 100, -6400), bp(0.8f, 100, kSmallest), bp(0.9f, 100, 0)}},
+         {{bp(0, 100, -10006), bp(0.1f, 100, -10000), bp(0.2f, 100, -0.0f), bp(0.3f, 100, 1e-13f),
+           bp(0.4f, 100, -1e-13f), bp(0.5f, 100, -1e9f), bp(0.6f, 100, 400), bp(0.7f, 100, -6400),
+           bp(0.8f, 100, kSmallest), bp(0.9f, 100, 0)}},
          true},
-        {"levels and times together", {{bp(1, 100, -0.0f), bp(0.5f, 100, -20000), bp(0.25f, 100, -7), bp(2, 100, 1e-30f)}}, true},
+        {"levels and times together",
+         {{bp(1, 100, -0.0f), bp(0.5f, 100, -20000), bp(0.25f, 100, -7), bp(2, 100, 1e-30f)}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
