@@ -454,7 +454,7 @@ int place_own_rows(const Bytes& b, const Choice& ch, int shift, bool ends_treate
     };
     std::vector<Placed> placed;
     std::vector<Level> levels;
-    bool broken = false;
+    const char* broken = nullptr;  // the reason, once a row is found broken
     long strays = 0;
     // A whole number from 0 to 2^31, or -1.
     auto whole = [](double v) {
@@ -466,40 +466,44 @@ int place_own_rows(const Bytes& b, const Choice& ch, int shift, bool ends_treate
         if (h.stream != ch.stream) return true;
         each_matrix(c, h.matrices, [&](const Matrix& m) {
             const bool bpt = m.sig == kSigXBPT;
-            if (broken || (!bpt && m.sig != kSigXLEV)) return;
-            if (m.type != kSdifFloat64 || m.cols < (bpt ? kXbptColumns : kXlevColumns)) {
-                broken = true;
+            if (broken || (!bpt && m.sig != kSigXLEV) || (m.type != kSdifFloat64 && m.type != kSdifFloat32)) return;
+            if (m.cols < (bpt ? kXbptColumns : kXlevColumns)) {
+                broken = "File corrupt: too few columns in a matrix beside the 1TRC rows";
                 return;
             }
+            const std::size_t w = m.type & 0xff;
+            auto get = [&](const Byte* row, int col) {
+                return w == 8 ? get_be_double(row + 8 * col) : static_cast<double>(get_be_float(row + 4 * col));
+            };
             const Byte* p = m.data;
-            for (std::uint32_t i = 0; i < m.rows && !broken; ++i, p += 8 * static_cast<std::size_t>(m.cols)) {
-                const long index = whole(get_be_double(p)), at = whole(get_be_double(p + 8));
+            for (std::uint32_t i = 0; i < m.rows && !broken; ++i, p += w * m.cols) {
+                const long index = whole(get(p, 0)), at = whole(get(p, 1));
                 const long k = index + shift - 1;
-                if (index < 0 || at < 0) {
-                    broken = true;
-                } else if (bpt) {
+                const bool known = k >= 0 && k < partials;
+                bool fine = index >= 0 && at >= 0;
+                if (bpt) {
+                    const double t = get(p, 2), f = get(p, 3), db = get(p, 4), ph = get(p, 5);
+                    fine = fine && within_file_bounds(t) && within_file_bounds(f) && level_in_bounds(db) &&
+                           within_file_bounds(ph);
                     Breakpoint bp;
-                    const double t = get_be_double(p + 16), f = get_be_double(p + 24), db = get_be_double(p + 32),
-                                 ph = get_be_double(p + 40);
-                    broken = !(within_file_bounds(t) && within_file_bounds(f) && level_in_bounds(db) &&
-                               within_file_bounds(ph));
                     bp.time = static_cast<float>(t);
                     bp.freq = static_cast<float>(f);
                     bp.amp = static_cast<float>(db);
                     bp.phase = static_cast<float>(ph);
-                    if (k < 0 || k >= partials) ++strays;
-                    else if (!broken) placed.push_back(Placed{k, at, bp});
+                    if (fine && known) placed.push_back(Placed{k, at, bp});
+                    else if (fine) ++strays;
                 } else {
-                    const double db = get_be_double(p + 16);
-                    broken = !level_in_bounds(db);
-                    if (k >= 0 && k < partials && !broken) levels.push_back(Level{k, at, static_cast<float>(db)});
+                    const double db = get(p, 2);
+                    fine = fine && level_in_bounds(db);
+                    if (fine && known) levels.push_back(Level{k, at, static_cast<float>(db)});
                 }
+                if (!fine) broken = "File corrupt: a value beside the 1TRC rows that is not a number within bounds";
             }
         });
         return !broken;
     });
-    if (broken) return refuse("File corrupt: a breakpoint beside the 1TRC rows that is not a number within bounds");
-    if (strays) con.printf("Left out %ld points of tracks without a 1TRC row\n", strays);
+    if (broken) return refuse(broken);
+    if (strays) con.printf("Left out %ld point%s of tracks without a 1TRC row\n", strays, strays == 1 ? "" : "s");
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& x, const Placed& y) { return x.k < y.k || (x.k == y.k && x.at < y.at); });
     std::vector<Breakpoint> merged;
