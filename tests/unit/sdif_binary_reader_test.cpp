@@ -329,8 +329,9 @@ TEST_F(SdifBinaryTest, AFileReadFromDiskGivesTheTableItGivesFromMemory) {
     char tmpl[] = "/tmp/lt-sdif.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string path = std::string(tmpl) + "/many.sdif";
+    const std::string beside = matrix("XBPT", {{1, 1, 0.1f, 7, -9, 1}}, 6);
     const std::string own = file_of({frame("1TRC", 0.0, {matrix("1TRC", {{1, 100, 0.5f, 0}})}),
-                                     frame("1TRC", 0.1, {matrix("1TRC", {}), matrix("XBPT", {{1, 1, 0.1f, 7, -9, 1}}, 6)}),
+                                     frame("1TRC", 0.1, {matrix("1TRC", {}), beside}),
                                      frame("1TRC", 0.2, {matrix("1TRC", {{1, 102, 0.5f, 0}})})});
     for (const std::string& bytes : {many_rows_file(), own}) {
         FILE* f = std::fopen(path.c_str(), "wb");
