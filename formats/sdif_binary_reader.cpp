@@ -439,23 +439,26 @@ const Share* import_rows(const Bytes& b, const Choice& ch, long rows, long rows_
     return broke;
 }
 
-// The rows of our own matrices (see sdif_binary_format.h) put in their places once the 1TRC rows are in:
-// breakpoints the 1TRC rows left out go back to their positions in their partials, and levels the linear
-// amplitude could not carry replace the ones read from it. Returns 0, or 1 after the refusal of a value out of
-// bounds.
-int place_own_rows(const Bytes& b, const Choice& ch, int shift, bool ends_treated) {
+// The rows of our own matrices (see sdif_binary_format.h) in the chosen frames, with their track indices as
+// written: breakpoints the 1TRC rows left out, and levels the linear amplitude could not carry.
+struct OwnRows {
     struct Placed {
-        long k, at;
+        long index, at;
         Breakpoint bp;
     };
     struct Level {
-        long k, at;
+        long index, at;
         float db;
     };
     std::vector<Placed> placed;
     std::vector<Level> levels;
+    long highest = -1;  // the highest track index of a placed breakpoint
+};
+
+// Gathers the rows of our own matrices. Returns 0, or 1 after the refusal of a value out of bounds or a track
+// index beyond `limit`.
+int gather_own_rows(const Bytes& b, const Choice& ch, std::size_t limit, OwnRows& own) {
     const char* broken = nullptr;  // the reason, once a row is found broken
-    long strays = 0;
     // A whole number from 0 to 2^31, or -1.
     auto whole = [](double v) {
         return v >= 0 && v <= 2147483647.0 && v == std::trunc(v) ? static_cast<long>(v) : -1L;
@@ -478,8 +481,10 @@ int place_own_rows(const Bytes& b, const Choice& ch, int shift, bool ends_treate
             const Byte* p = m.data;
             for (std::uint32_t i = 0; i < m.rows && !broken; ++i, p += w * m.cols) {
                 const long index = whole(get(p, 0)), at = whole(get(p, 1));
-                const long k = index + shift - 1;
-                const bool known = k >= 0 && k < partials;
+                if (index > static_cast<long>(limit)) {
+                    broken = "File corrupt: a track index is far larger than the file can hold";
+                    return;
+                }
                 bool fine = index >= 0 && at >= 0;
                 if (bpt) {
                     const double t = get(p, 2), f = get(p, 3), db = get(p, 4), ph = get(p, 5);
@@ -490,54 +495,75 @@ int place_own_rows(const Bytes& b, const Choice& ch, int shift, bool ends_treate
                     bp.freq = static_cast<float>(f);
                     bp.amp = static_cast<float>(db);
                     bp.phase = static_cast<float>(ph);
-                    if (fine && known) placed.push_back(Placed{k, at, bp});
-                    else if (fine) ++strays;
+                    if (fine) {
+                        own.placed.push_back(OwnRows::Placed{index, at, bp});
+                        own.highest = std::max(own.highest, index);
+                    }
                 } else {
                     const double db = get(p, 2);
                     fine = fine && level_in_bounds(db);
-                    if (fine && known) levels.push_back(Level{k, at, static_cast<float>(db)});
+                    if (fine) own.levels.push_back(OwnRows::Level{index, at, static_cast<float>(db)});
                 }
                 if (!fine) broken = "File corrupt: a value beside the 1TRC rows that is not a number within bounds";
             }
         });
         return !broken;
     });
-    if (broken) return refuse(broken);
-    if (strays) con.printf("Left out %ld point%s of tracks without a 1TRC row\n", strays, strays == 1 ? "" : "s");
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed& x, const Placed& y) { return x.k < y.k || (x.k == y.k && x.at < y.at); });
+    return broken ? refuse(broken) : 0;
+}
+
+// Puts our own rows in their places once the 1TRC rows are in: each left-out breakpoint back at its position in
+// its partial (one beyond the partial's end, as in a file cut short, follows the rest in order), each exact
+// level over the one its linear amplitude gave. Rows of a track number 0 that the 1TRC rows do not number from
+// 0 are left out with a line.
+void place_own_rows(OwnRows& own, int shift, bool ends_treated) {
+    long strays = 0;
+    auto partial_of = [&](long index) {
+        const long k = index + shift - 1;
+        return k >= 0 && k < partials ? k : -1L;
+    };
+    std::stable_sort(own.placed.begin(), own.placed.end(), [](const OwnRows::Placed& x, const OwnRows::Placed& y) {
+        return x.index < y.index || (x.index == y.index && x.at < y.at);
+    });
     std::vector<Breakpoint> merged;
-    for (std::size_t a = 0; a < placed.size();) {
-        const long k = placed[a].k;
+    for (std::size_t a = 0; a < own.placed.size();) {
+        const long index = own.placed[a].index, k = partial_of(index);
+        if (k < 0) {
+            for (; a < own.placed.size() && own.placed[a].index == index; ++a) ++strays;
+            continue;
+        }
         auto& pts = parray[static_cast<std::size_t>(k)];
         merged.clear();
-        merged.reserve(pts.size() + placed.size() - a);
+        merged.reserve(pts.size() + own.placed.size() - a);
         std::size_t from = 0;
-        // Each at its position; one beyond the partial's end (a file cut short) follows the rest in order.
-        for (; a < placed.size() && placed[a].k == k; ++a) {
-            const long at = placed[a].at;
-            while (from < pts.size() && static_cast<long>(merged.size()) < at) merged.push_back(pts[from++]);
-            merged.push_back(placed[a].bp);
-            maxamp = std::max(maxamp, placed[a].bp.amp);
+        for (; a < own.placed.size() && own.placed[a].index == index; ++a) {
+            const Breakpoint& bp = own.placed[a].bp;
+            while (from < pts.size() && static_cast<long>(merged.size()) < own.placed[a].at)
+                merged.push_back(pts[from++]);
+            merged.push_back(bp);
+            maxamp = std::max(maxamp, bp.amp);
             if (ends_treated) {
-                maxfreq = std::max(maxfreq, placed[a].bp.freq);
-                minfreq = std::min(minfreq, placed[a].bp.freq);
+                maxfreq = std::max(maxfreq, bp.freq);
+                minfreq = std::min(minfreq, bp.freq);
             }
         }
         merged.insert(merged.end(), pts.begin() + static_cast<std::ptrdiff_t>(from), pts.end());
         pts.swap(merged);
         npoints[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(pts.size());
     }
-    for (const Level& l : levels) {
-        auto& pts = parray[static_cast<std::size_t>(l.k)];
+    if (strays) con.printf("Left out %ld point%s of track 0 beside 1TRC rows numbered from 1\n", strays,
+                           strays == 1 ? "" : "s");
+    for (const OwnRows::Level& l : own.levels) {
+        const long k = l.index + shift - 1;
+        if (k < 0 || k >= partials) continue;
+        auto& pts = parray[static_cast<std::size_t>(k)];
         if (static_cast<std::size_t>(l.at) < pts.size()) pts[static_cast<std::size_t>(l.at)].amp = l.db;
     }
-    if (!levels.empty()) {
+    if (!own.levels.empty()) {
         maxamp = -200;
         for (const auto& pts : parray)
             for (const Breakpoint& bp : pts) maxamp = std::max(maxamp, bp.amp);
     }
-    return 0;
 }
 
 int read_tracks(const Bytes& b, const Choice& ch) {
@@ -576,6 +602,10 @@ int read_tracks(const Bytes& b, const Choice& ch) {
     });
     if (too_large) return refuse("File corrupt: a track index is far larger than the file can hold");
     if (end.end == Next::Broken) return refuse(why);
+    OwnRows own;
+    if (gather_own_rows(b, ch, limit, own) != 0) return 1;
+    // A partial whose every breakpoint lies beside the 1TRC rows is a partial too.
+    if (own.highest > highest && (own.highest > 0 || saw_zero)) highest = own.highest;
     // A negative index ends the reading there, keeping the rows before it.
     const long rows_before = end.end == Next::Stop ? end.row : kAllRows;
     say_cut(cut);
@@ -588,7 +618,7 @@ int read_tracks(const Bytes& b, const Choice& ch) {
     npoints.assign(room, 0);
     xarray.assign(room, XEntry{});
     con.line("revisiting SDIF File");
-    for (long k = (shift ? 0 : 1); k <= highest; ++k)
+    for (long k = (shift ? 0 : 1); k <= highest && k < static_cast<long>(tracks.size()); ++k)
         npoints[static_cast<std::size_t>(k + shift - 1)] = tracks[static_cast<std::size_t>(k)].rows;
     tracks = {};
     reserve_partials();
@@ -604,7 +634,7 @@ int read_tracks(const Bytes& b, const Choice& ch) {
             minfreq = std::min(minfreq, p.minfreq);
         }
     }
-    if (place_own_rows(b, ch, shift, ch.ends_treated) != 0) return 1;
+    place_own_rows(own, shift, ch.ends_treated);
     check_import_sanity();
     for (int i = 0; i < partials; ++i) xarray[static_cast<std::size_t>(i)] = XEntry{i, 0};
     if (!ch.ends_treated) sdif_end_treatment();

@@ -97,14 +97,18 @@ void put_type_declarations(ExportFile& out) {
     advance(out, p + data);
 }
 
+// A time of -0, which a frame at time 0 would give back as +0.
+bool negative_zero(float t) { return t == 0 && std::signbit(t); }
+
 // The breakpoints of a piece that its 1TRC rows leave out (1 each), so that the rest ascend in time: the
-// complement of a longest run of times that never go back, kept in order. Empty when the piece ascends.
+// complement of a longest run of times that never go back, kept in order, and every time of -0. Empty when the
+// piece ascends without such a time.
 std::vector<std::uint8_t> left_out_of(const SdifPiece& pc) {
     const auto& pts = parray[static_cast<std::size_t>(pc.partial)];
     const int n = pc.last - pc.first + 1;
     auto time = [&](int j) { return pts[static_cast<std::size_t>(pc.first + j)].time; };
-    bool ascends = true;
-    for (int j = 1; j < n && ascends; ++j) ascends = !(time(j) < time(j - 1));
+    bool ascends = !negative_zero(time(0));
+    for (int j = 1; j < n && ascends; ++j) ascends = !(time(j) < time(j - 1)) && !negative_zero(time(j));
     if (ascends) return {};
     // tails[l]: the breakpoint ending the best run of length l + 1 so far; before[j]: the one before j in its run.
     std::vector<int> tails, before(static_cast<std::size_t>(n), -1);
@@ -115,7 +119,8 @@ std::vector<std::uint8_t> left_out_of(const SdifPiece& pc) {
         else *at = j;
     }
     std::vector<std::uint8_t> out(static_cast<std::size_t>(n), 1);
-    for (int j = tails.back(); j >= 0; j = before[static_cast<std::size_t>(j)]) out[static_cast<std::size_t>(j)] = 0;
+    for (int j = tails.back(); j >= 0; j = before[static_cast<std::size_t>(j)])
+        out[static_cast<std::size_t>(j)] = negative_zero(time(j)) ? 1 : 0;
     return out;
 }
 
@@ -183,7 +188,8 @@ void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, st
     std::vector<Cursor> heap;
     heap.reserve(pieces.size());
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        next[k] = next_kept(k, pieces[k].first);  // a longest run that never goes back is never empty
+        next[k] = next_kept(k, pieces[k].first);
+        if (next[k] > pieces[k].last) continue;  // every time -0: all beside the 1TRC rows
         const auto& pts = parray[static_cast<std::size_t>(pieces[k].partial)];
         heap.push_back(Cursor{pts[static_cast<std::size_t>(next[k])].time, static_cast<int>(k)});
     }
@@ -198,6 +204,7 @@ void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, st
     while ((!heap.empty() || next_aside < aside.size()) && !out.failed()) {
         float t = heap.empty() ? aside[next_aside].time : heap.front().time;
         if (next_aside < aside.size()) t = std::min(t, aside[next_aside].time);
+        t += 0.0f;  // a frame at time 0 is at +0, the time of every 1TRC row it holds
         rows.clear();
         levels.clear();
         // One frame per distinct time; a piece with two breakpoints at one time gives two rows, in order.

@@ -388,6 +388,7 @@ TEST_F(SdifBinaryTest, MatricesBesideTheTrackRowsPutPointsAndLevelsBack) {
         std::vector<std::string> beside;
         std::vector<float> times, levels;  // of track 1; empty: refused
         const char* line;
+        int partials = 2;
     } cases[] = {
         {"nothing beside", {}, {0, 0.2f}, {half, half}, nullptr},
         {"a point going back at the end", {matrix("XBPT", Rows{{1, 2, 0.1f, 150, -30, 1}}, 6)}, {0, 0.2f, 0.1f},
@@ -398,8 +399,14 @@ TEST_F(SdifBinaryTest, MatricesBesideTheTrackRowsPutPointsAndLevelsBack) {
          {0, 0.2f, 0.1f}, {half, half, -30}, nullptr},
         {"exact levels", {matrix("XLEV", Rows{{1, 0, -0.0f}, {1, 1, -20000}, {1, 7, -5}}, 3)}, {0, 0.2f},
          {-0.0f, -20000}, nullptr},
-        {"a track without 1TRC rows", {matrix("XBPT", Rows{{7, 0, 0.1f, 150, -30, 1}}, 6)}, {0, 0.2f}, {half, half},
-         "Left out 1 point of tracks without a 1TRC row"},
+        {"a partial without 1TRC rows", {matrix("XBPT", Rows{{3, 0, 0.1f, 150, -30, 1}}, 6)}, {0, 0.2f},
+         {half, half}, nullptr, 3},
+        {"track 0 beside tracks from 1", {matrix("XBPT", Rows{{0, 0, 0.1f, 150, -30, 1}}, 6)}, {0, 0.2f},
+         {half, half}, "Left out 1 point of track 0 beside 1TRC rows numbered from 1"},
+        {"two points of track 0", {matrix("XBPT", Rows{{0, 0, 0.1f, 150, -30, 1}, {0, 1, 0.1f, 150, -30, 1}}, 6)},
+         {0, 0.2f}, {half, half}, "Left out 2 points of track 0 beside 1TRC rows numbered from 1"},
+        {"a track index beyond the file", {matrix("XBPT", Rows{{1e9f, 0, 0.1f, 150, -30, 1}}, 6)}, {}, {},
+         "File corrupt: a track index is far larger than the file can hold"},
         {"a time that is not a number", {matrix("XBPT", Rows{{1, 2, nan, 150, -30, 1}}, 6)}, {}, {},
          "File corrupt: a value beside the 1TRC rows that is not a number within bounds"},
         {"a level beyond the bounds", {matrix("XLEV", Rows{{1, 0, 1e30f}}, 3)}, {}, {},
@@ -422,7 +429,7 @@ TEST_F(SdifBinaryTest, MatricesBesideTheTrackRowsPutPointsAndLevelsBack) {
             continue;
         }
         ASSERT_EQ(status, 0) << said();
-        ASSERT_EQ(partials, 2);
+        ASSERT_EQ(partials, c.partials);
         ASSERT_EQ(parray[0].size(), c.times.size());
         for (std::size_t j = 0; j < c.times.size(); ++j) {
             EXPECT_EQ(parray[0][j].time, c.times[j]) << j;
@@ -430,6 +437,11 @@ TEST_F(SdifBinaryTest, MatricesBesideTheTrackRowsPutPointsAndLevelsBack) {
         }
         EXPECT_EQ(npoints[0], static_cast<int>(c.times.size()));
         EXPECT_EQ(parray[1].size(), 1u);
+        if (c.partials == 3) {
+            ASSERT_EQ(parray[2].size(), 1u);
+            EXPECT_EQ(parray[2][0].time, 0.1f);
+            EXPECT_EQ(parray[2][0].amp, -30);
+        }
     }
 }
 
