@@ -26,8 +26,8 @@ constexpr std::uint32_t kSig1FQ0 = sdif_sig("1FQ0");
 constexpr std::uint32_t kSigRBEP = sdif_sig("RBEP");
 // Matrices of this program's own, beside the 1TRC matrix in the frame at their breakpoint's time, declared in a
 // 1TYP chunk so that other readers may skip them. They carry what the 1TRC rows cannot: a breakpoint whose time
-// goes back within its partial (left out of the 1TRC rows, which ascend in time within each track), and a level
-// whose linear amplitude does not give it back bit for bit (-0, tiny levels, levels far below silence).
+// goes back within its partial (left out of the 1TRC rows, which ascend in time within each track) or is -0, and
+// a level whose linear amplitude does not give it back bit for bit (-0, tiny levels, levels far below silence).
 // XBPT rows: track index, position in the partial (from 0), time, frequency, level (dB), phase.
 // XLEV rows: track index, position in the partial, level (dB).
 constexpr std::uint32_t kSigXBPT = sdif_sig("XBPT");

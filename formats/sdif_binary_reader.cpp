@@ -35,8 +35,6 @@ using Byte = unsigned char;
 // The linear amplitude of the loudest level a table holds, kMaxLevelDb (400 dB).
 constexpr double kMaxFileAmplitude = 1e20;
 
-inline double level_db(double a) { return sdif_level_db(a); }
-
 // ---- chunks, frames and matrices ---------------------------------------------------------------------------
 
 // One chunk after the file header: a frame, or one of the old text chunks (1NVT, 1TYP, 1IDS).
@@ -50,8 +48,8 @@ struct Chunk {
 struct Bytes {
     const Byte* data;
     std::size_t size;
-    std::size_t start;                 // first chunk, after the file header
-    const MappedFile* map = nullptr;   // the mapping the bytes lie in, whose pages a walk gives back behind it
+    std::size_t start;                // first chunk, after the file header
+    const MappedFile* map = nullptr;  // the mapping the bytes lie in, whose pages a walk gives back behind it
 };
 
 // How far a walk goes before it gives back the pages it has passed: the pages a reading holds at once stay a
@@ -390,7 +388,7 @@ void import_share(const Bytes& b, const Choice& ch, long rows_before, int shift,
         Breakpoint bp;
         bp.time = t;
         bp.freq = static_cast<float>(r.v[1]);
-        bp.amp = static_cast<float>(level_db(r.v[2]));
+        bp.amp = static_cast<float>(sdif_level_db(r.v[2]));
         out.maxamp = std::max(out.maxamp, bp.amp);
         const float column = static_cast<float>(r.v[3]);
         if (as_saved) {

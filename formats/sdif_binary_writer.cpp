@@ -204,7 +204,7 @@ void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, st
     while ((!heap.empty() || next_aside < aside.size()) && !out.failed()) {
         float t = heap.empty() ? aside[next_aside].time : heap.front().time;
         if (next_aside < aside.size()) t = std::min(t, aside[next_aside].time);
-        t += 0.0f;  // a frame at time 0 is at +0, the time of every 1TRC row it holds
+        if (t == 0) t = 0.0f;  // a frame at time 0 is at +0, the time of every 1TRC row it holds
         rows.clear();
         levels.clear();
         // One frame per distinct time; a piece with two breakpoints at one time gives two rows, in order.
