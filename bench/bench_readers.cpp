@@ -374,7 +374,7 @@ void BM_SdifBinaryLoad(benchmark::State& state) {
     state.counters["peak_MB"] = peak / (1 << 20);
     state.counters["table_MB"] = table / (1 << 20);
     state.counters["breakpoints"] = static_cast<double>(total);
-    figures["SDIF binary"] = Figures{load_total / base_total, peak, table, file, "fread + byte-swap", 1.0};
+    figures["SDIF binary"] = Figures{load_total / base_total, peak, table, file, "fread + byte-swap"};
 }
 
 void BM_SpearPartialsLoad(benchmark::State& state) {

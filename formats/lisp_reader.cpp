@@ -228,7 +228,11 @@ int read_lisp_file(const TokenStream& ts) {
     npoints.assign(stored_block_room(ts), 0);
     xarray.assign(npoints.size(), XEntry{});
     int valid = 0;
+    const int declared = partials;
     if (revisit_ptfile(ts, &valid) < 0) return failed_read();
+    // Blocks of fewer than two points make no partial; say how many the file declared and the table lacks.
+    if (const int short_blocks = declared - partials; short_blocks > 0)
+        con.printf("Left out %d partial%s with fewer than two points\n", short_blocks, short_blocks == 1 ? "" : "s");
     if (valid < partials) {
         partials = valid;
         npoints.resize(static_cast<std::size_t>(std::max(partials, 0)));

@@ -2,6 +2,7 @@
 // the data types, and the name-value entry that marks a file whose partial ends are already shaped.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,16 @@ constexpr std::uint32_t kSig1TRC = sdif_sig("1TRC");
 constexpr std::uint32_t kSig1HRM = sdif_sig("1HRM");
 constexpr std::uint32_t kSig1FQ0 = sdif_sig("1FQ0");
 constexpr std::uint32_t kSigRBEP = sdif_sig("RBEP");
+// Matrices of this program's own, beside the 1TRC matrix in the frame at their breakpoint's time, declared in a
+// 1TYP chunk so that other readers may skip them. They carry what the 1TRC rows cannot: a breakpoint whose time
+// goes back within its partial (left out of the 1TRC rows, which ascend in time within each track) or is -0, and
+// a level whose linear amplitude does not give it back bit for bit (-0, tiny levels, levels far below silence).
+// XBPT rows: track index, position in the partial (from 0), time, frequency, level (dB), phase.
+// XLEV rows: track index, position in the partial, level (dB).
+constexpr std::uint32_t kSigXBPT = sdif_sig("XBPT");
+constexpr std::uint32_t kSigXLEV = sdif_sig("XLEV");
+constexpr std::uint32_t kXbptColumns = 6;
+constexpr std::uint32_t kXlevColumns = 3;
 
 // Matrix data types: the low byte is the width of one value in bytes.
 constexpr std::uint32_t kSdifFloat32 = 0x0004;
@@ -41,6 +52,14 @@ constexpr std::string_view kEndsTreatedName = "EndsTreated";
 constexpr std::string_view kEndsTreatedValue = "yes";
 // The name-value entry naming the analysis a file holds.
 constexpr std::string_view kAnalysisName = "Analysis";
+
+// The level (dB) of a linear amplitude as the binary reader takes it: through the natural logarithm, several
+// times faster than the C library's log10 (the two differ by about an ulp of a double, far below the
+// resolution of the float a level is kept in); -140 dB for no amplitude.
+constexpr double kDbPerNeper = 20 / 2.302585092994045684;
+inline double sdif_level_db(double a) { return a > 0 ? kDbPerNeper * std::log(a) : -140.0; }
+// The linear amplitude a level is written as, in double precision.
+inline double sdif_linear_level(float db) { return std::pow(10.0, static_cast<double>(db) / 20.0); }
 
 inline std::size_t sdif_padded(std::size_t n) { return (n + 7) & ~static_cast<std::size_t>(7); }
 

@@ -35,11 +35,6 @@ using Byte = unsigned char;
 // The linear amplitude of the loudest level a table holds, kMaxLevelDb (400 dB).
 constexpr double kMaxFileAmplitude = 1e20;
 
-// amp2db through the natural logarithm, several times faster than the C library's log10: the two differ by
-// about an ulp of a double, far below the resolution of the float a level is kept in.
-constexpr double kDbPerNeper = 20 / 2.302585092994045684;
-inline double level_db(double a) { return a > 0 ? kDbPerNeper * std::log(a) : -140.0; }
-
 // ---- chunks, frames and matrices ---------------------------------------------------------------------------
 
 // One chunk after the file header: a frame, or one of the old text chunks (1NVT, 1TYP, 1IDS).
@@ -53,8 +48,13 @@ struct Chunk {
 struct Bytes {
     const Byte* data;
     std::size_t size;
-    std::size_t start;  // first chunk, after the file header
+    std::size_t start;                // first chunk, after the file header
+    const MappedFile* map = nullptr;  // the mapping the bytes lie in, whose pages a walk gives back behind it
 };
+
+// How far a walk goes before it gives back the pages it has passed: the pages a reading holds at once stay a
+// small part of a large file, however many walks run side by side.
+constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
 
 std::string sig_text(std::uint32_t sig) {
     std::string s(4, ' ');
@@ -67,9 +67,19 @@ std::string sig_text(std::uint32_t sig) {
 
 // Calls fn(chunk) for every whole chunk in file order, while it returns true. Returns the offset where a chunk
 // runs past the end of the file (the file is cut short), or 0 when the chunks end with the file.
+// The pages of a mapped file passed are given back every kReleaseStep bytes and when the walk ends.
 template <class Fn>
 std::size_t walk_chunks(const Bytes& b, Fn fn) {
-    std::size_t pos = b.start;
+    std::size_t pos = b.start, held = 0;
+    struct GiveBack {
+        const Bytes& b;
+        std::size_t& from;
+        void upto(std::size_t to) {
+            if (b.map) b.map->release(b.data + from, b.data + to);
+            from = to;
+        }
+        ~GiveBack() { upto(b.size); }
+    } give_back{b, held};
     while (pos < b.size) {
         if (b.size - pos < kSdifChunkHeader) return pos;
         Chunk c;
@@ -80,6 +90,7 @@ std::size_t walk_chunks(const Bytes& b, Fn fn) {
         c.at = pos;
         if (!fn(c)) return 0;
         pos += kSdifChunkHeader + c.size;
+        if (pos - held >= kReleaseStep) give_back.upto(pos);
     }
     return 0;
 }
@@ -377,7 +388,7 @@ void import_share(const Bytes& b, const Choice& ch, long rows_before, int shift,
         Breakpoint bp;
         bp.time = t;
         bp.freq = static_cast<float>(r.v[1]);
-        bp.amp = static_cast<float>(level_db(r.v[2]));
+        bp.amp = static_cast<float>(sdif_level_db(r.v[2]));
         out.maxamp = std::max(out.maxamp, bp.amp);
         const float column = static_cast<float>(r.v[3]);
         if (as_saved) {
@@ -426,6 +437,133 @@ const Share* import_rows(const Bytes& b, const Choice& ch, long rows, long rows_
     return broke;
 }
 
+// The rows of our own matrices (see sdif_binary_format.h) in the chosen frames, with their track indices as
+// written: breakpoints the 1TRC rows left out, and levels the linear amplitude could not carry.
+struct OwnRows {
+    struct Placed {
+        long index, at;
+        Breakpoint bp;
+    };
+    struct Level {
+        long index, at;
+        float db;
+    };
+    std::vector<Placed> placed;
+    std::vector<Level> levels;
+    long highest = -1;  // the highest track index of a placed breakpoint
+};
+
+// Gathers the rows of our own matrices. Returns 0, or 1 after the refusal of a value out of bounds or a track
+// index beyond `limit`.
+int gather_own_rows(const Bytes& b, const Choice& ch, std::size_t limit, OwnRows& own) {
+    const char* broken = nullptr;  // the reason, once a row is found broken
+    // A whole number from 0 to 2^31, or -1.
+    auto whole = [](double v) {
+        return v >= 0 && v <= 2147483647.0 && v == std::trunc(v) ? static_cast<long>(v) : -1L;
+    };
+    walk_chunks(b, [&](const Chunk& c) {
+        if (c.sig != ch.sig || c.size < kSdifFrameHeader) return true;
+        const FrameHead h = frame_head(c);
+        if (h.stream != ch.stream) return true;
+        each_matrix(c, h.matrices, [&](const Matrix& m) {
+            const bool bpt = m.sig == kSigXBPT;
+            if (broken || (!bpt && m.sig != kSigXLEV) || (m.type != kSdifFloat64 && m.type != kSdifFloat32)) return;
+            if (m.cols < (bpt ? kXbptColumns : kXlevColumns)) {
+                broken = "File corrupt: too few columns in a matrix beside the 1TRC rows";
+                return;
+            }
+            const std::size_t w = m.type & 0xff;
+            auto get = [&](const Byte* row, int col) {
+                return w == 8 ? get_be_double(row + 8 * col) : static_cast<double>(get_be_float(row + 4 * col));
+            };
+            const Byte* p = m.data;
+            for (std::uint32_t i = 0; i < m.rows && !broken; ++i, p += w * m.cols) {
+                const long index = whole(get(p, 0)), at = whole(get(p, 1));
+                if (index > static_cast<long>(limit)) {
+                    broken = "File corrupt: a track index is far larger than the file can hold";
+                    return;
+                }
+                bool fine = index >= 0 && at >= 0;
+                if (bpt) {
+                    const double t = get(p, 2), f = get(p, 3), db = get(p, 4), ph = get(p, 5);
+                    fine = fine && within_file_bounds(t) && within_file_bounds(f) && level_in_bounds(db) &&
+                           within_file_bounds(ph);
+                    Breakpoint bp;
+                    bp.time = static_cast<float>(t);
+                    bp.freq = static_cast<float>(f);
+                    bp.amp = static_cast<float>(db);
+                    bp.phase = static_cast<float>(ph);
+                    if (fine) {
+                        own.placed.push_back(OwnRows::Placed{index, at, bp});
+                        own.highest = std::max(own.highest, index);
+                    }
+                } else {
+                    const double db = get(p, 2);
+                    fine = fine && level_in_bounds(db);
+                    if (fine) own.levels.push_back(OwnRows::Level{index, at, static_cast<float>(db)});
+                }
+                if (!fine) broken = "File corrupt: a value beside the 1TRC rows that is not a number within bounds";
+            }
+        });
+        return !broken;
+    });
+    return broken ? refuse(broken) : 0;
+}
+
+// Puts our own rows in their places once the 1TRC rows are in: each left-out breakpoint back at its position in
+// its partial (one beyond the partial's end, as in a file cut short, follows the rest in order), each exact
+// level over the one its linear amplitude gave. Rows of a track number 0 that the 1TRC rows do not number from
+// 0 are left out with a line.
+void place_own_rows(OwnRows& own, int shift, bool ends_treated) {
+    long strays = 0;
+    auto partial_of = [&](long index) {
+        const long k = index + shift - 1;
+        return k >= 0 && k < partials ? k : -1L;
+    };
+    std::stable_sort(own.placed.begin(), own.placed.end(), [](const OwnRows::Placed& x, const OwnRows::Placed& y) {
+        return x.index < y.index || (x.index == y.index && x.at < y.at);
+    });
+    std::vector<Breakpoint> merged;
+    for (std::size_t a = 0; a < own.placed.size();) {
+        const long index = own.placed[a].index, k = partial_of(index);
+        if (k < 0) {
+            for (; a < own.placed.size() && own.placed[a].index == index; ++a) ++strays;
+            continue;
+        }
+        auto& pts = parray[static_cast<std::size_t>(k)];
+        merged.clear();
+        merged.reserve(pts.size() + own.placed.size() - a);
+        std::size_t from = 0;
+        for (; a < own.placed.size() && own.placed[a].index == index; ++a) {
+            const Breakpoint& bp = own.placed[a].bp;
+            while (from < pts.size() && static_cast<long>(merged.size()) < own.placed[a].at)
+                merged.push_back(pts[from++]);
+            merged.push_back(bp);
+            maxamp = std::max(maxamp, bp.amp);
+            if (ends_treated) {
+                maxfreq = std::max(maxfreq, bp.freq);
+                minfreq = std::min(minfreq, bp.freq);
+            }
+        }
+        merged.insert(merged.end(), pts.begin() + static_cast<std::ptrdiff_t>(from), pts.end());
+        pts.swap(merged);
+        npoints[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(pts.size());
+    }
+    if (strays) con.printf("Left out %ld point%s of track 0 beside 1TRC rows numbered from 1\n", strays,
+                           strays == 1 ? "" : "s");
+    for (const OwnRows::Level& l : own.levels) {
+        const long k = l.index + shift - 1;
+        if (k < 0 || k >= partials) continue;
+        auto& pts = parray[static_cast<std::size_t>(k)];
+        if (static_cast<std::size_t>(l.at) < pts.size()) pts[static_cast<std::size_t>(l.at)].amp = l.db;
+    }
+    if (!own.levels.empty()) {
+        maxamp = -200;
+        for (const auto& pts : parray)
+            for (const Breakpoint& bp : pts) maxamp = std::max(maxamp, bp.amp);
+    }
+}
+
 int read_tracks(const Bytes& b, const Choice& ch) {
     const std::size_t limit = b.size / 4 + kIndexSlack;
     // Per track index as written (slot 0 for index 0): its rows so far and the time of the latest.
@@ -462,6 +600,10 @@ int read_tracks(const Bytes& b, const Choice& ch) {
     });
     if (too_large) return refuse("File corrupt: a track index is far larger than the file can hold");
     if (end.end == Next::Broken) return refuse(why);
+    OwnRows own;
+    if (gather_own_rows(b, ch, limit, own) != 0) return 1;
+    // A partial whose every breakpoint lies beside the 1TRC rows is a partial too.
+    if (own.highest > highest && (own.highest > 0 || saw_zero)) highest = own.highest;
     // A negative index ends the reading there, keeping the rows before it.
     const long rows_before = end.end == Next::Stop ? end.row : kAllRows;
     say_cut(cut);
@@ -474,7 +616,7 @@ int read_tracks(const Bytes& b, const Choice& ch) {
     npoints.assign(room, 0);
     xarray.assign(room, XEntry{});
     con.line("revisiting SDIF File");
-    for (long k = (shift ? 0 : 1); k <= highest; ++k)
+    for (long k = (shift ? 0 : 1); k <= highest && k < static_cast<long>(tracks.size()); ++k)
         npoints[static_cast<std::size_t>(k + shift - 1)] = tracks[static_cast<std::size_t>(k)].rows;
     tracks = {};
     reserve_partials();
@@ -490,6 +632,7 @@ int read_tracks(const Bytes& b, const Choice& ch) {
             minfreq = std::min(minfreq, p.minfreq);
         }
     }
+    place_own_rows(own, shift, ch.ends_treated);
     check_import_sanity();
     for (int i = 0; i < partials; ++i) xarray[static_cast<std::size_t>(i)] = XEntry{i, 0};
     if (!ch.ends_treated) sdif_end_treatment();
@@ -569,13 +712,15 @@ bool is_binary_sdif(std::string_view bytes) {
     return get_be32(p) == kSigSdif && p[4] == 0 && p[5] == 0;
 }
 
-int read_sdif_binary(std::string_view bytes) {
+namespace {
+
+int read_bytes(std::string_view bytes, const MappedFile* map) {
     const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
     con.line("SDIF");
     analysis_read.clear();
     const std::size_t header = get_be32(p + 4);
     if (header > bytes.size() - kSdifChunkHeader) return refuse("File corrupt: the SDIF header runs past the end");
-    const Bytes b{p, bytes.size(), kSdifChunkHeader + header};
+    const Bytes b{p, bytes.size(), kSdifChunkHeader + header, map};
     const Choice ch = scan(b);
     analysis_read = ch.analysis;
     if (!ch.table_name.empty()) con.line(ch.table_name + ";");
@@ -595,6 +740,10 @@ int read_sdif_binary(std::string_view bytes) {
     return ch.sig == kSig1FQ0 ? read_fundamental(b, ch) : read_tracks(b, ch);
 }
 
+}  // namespace
+
+int read_sdif_binary(std::string_view bytes) { return read_bytes(bytes, nullptr); }
+
 int read_sdif_binary_file(const std::string& path) {
     // Without blocking: a FIFO without a writer would hold start-up (it is left to the text path to refuse).
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -609,8 +758,12 @@ int read_sdif_binary_file(const std::string& path) {
         ::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
         !is_binary_sdif(std::string_view(reinterpret_cast<const char*>(head), sizeof head)))
         return kNotBinarySdif;
-    // Read straight into memory that is not cleared first: every byte the reader sees was read.
+    // Mapped, so that the reading holds only the pages it is passing besides the table.
     const std::size_t size = static_cast<std::size_t>(st.st_size);
+    MappedFile map;
+    if (map.map(fd, size))
+        return read_bytes(std::string_view(reinterpret_cast<const char*>(map.data()), map.size()), &map);
+    // Else read straight into memory that is not cleared first: every byte the reader sees was read.
     auto bytes = std::make_unique_for_overwrite<Byte[]>(size);
     const std::size_t got = read_whole_file(fd, bytes.get(), size);
     return read_sdif_binary(std::string_view(reinterpret_cast<const char*>(bytes.get()), got));

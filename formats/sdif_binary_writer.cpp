@@ -63,9 +63,66 @@ void put_name_table(ExportFile& out, std::string_view analysis) {
 }
 
 constexpr std::size_t kRowBytes = 4 * 8;
+constexpr std::size_t kXbptRowBytes = kXbptColumns * 8;
+constexpr std::size_t kXlevRowBytes = kXlevColumns * 8;
 
-// Linear amplitude in double precision, so that reading it back gives the same level in dB.
-double linear_level(float db) { return std::pow(10.0, static_cast<double>(db) / 20.0); }
+// Whether reading the level back from its linear amplitude gives the same bits. Levels of at least a
+// thousandth of a dB in magnitude and above -6000 dB (clear of the doubles' denormals) always do: there the
+// round trip's error stays far below half a float's step, so only the others are tried.
+bool level_survives(float db) {
+    if (std::fabs(db) >= 1e-3f && db >= -6000.0f) return true;
+    const float back = static_cast<float>(sdif_level_db(sdif_linear_level(db)));
+    return std::memcmp(&back, &db, sizeof db) == 0;
+}
+
+// The declaration of the matrices of our own, as the text of a 1TYP chunk: their columns, and the frame type
+// they join.
+void put_type_declarations(ExportFile& out) {
+    const std::string text =
+        "{\n"
+        "  1MTD XBPT {Index, Position, Time, Frequency, LevelDb, Phase}\n"
+        "  1MTD XLEV {Index, Position, LevelDb}\n"
+        "  1FTD 1TRC\n"
+        "  {\n"
+        "    XBPT BreakpointsGoingBackInTime;\n"
+        "    XLEV ExactLevelsDb;\n"
+        "  }\n"
+        "}\n";
+    const std::size_t data = sdif_padded(text.size());
+    unsigned char* p = room(out, kSdifChunkHeader + data);
+    p = put_sig(p, kSig1TYP);
+    p = put_be32(p, static_cast<std::uint32_t>(data));
+    std::memcpy(p, text.data(), text.size());
+    std::memset(p + text.size(), ' ', data - text.size());
+    advance(out, p + data);
+}
+
+// A time of -0, which a frame at time 0 would give back as +0.
+bool negative_zero(float t) { return t == 0 && std::signbit(t); }
+
+// The breakpoints of a piece that its 1TRC rows leave out (1 each), so that the rest ascend in time: the
+// complement of a longest run of times that never go back, kept in order, and every time of -0. Empty when the
+// piece ascends without such a time.
+std::vector<std::uint8_t> left_out_of(const SdifPiece& pc) {
+    const auto& pts = parray[static_cast<std::size_t>(pc.partial)];
+    const int n = pc.last - pc.first + 1;
+    auto time = [&](int j) { return pts[static_cast<std::size_t>(pc.first + j)].time; };
+    bool ascends = !negative_zero(time(0));
+    for (int j = 1; j < n && ascends; ++j) ascends = !(time(j) < time(j - 1)) && !negative_zero(time(j));
+    if (ascends) return {};
+    // tails[l]: the breakpoint ending the best run of length l + 1 so far; before[j]: the one before j in its run.
+    std::vector<int> tails, before(static_cast<std::size_t>(n), -1);
+    for (int j = 0; j < n; ++j) {
+        auto at = std::upper_bound(tails.begin(), tails.end(), time(j), [&](float t, int k) { return t < time(k); });
+        if (at != tails.begin()) before[static_cast<std::size_t>(j)] = *(at - 1);
+        if (at == tails.end()) tails.push_back(j);
+        else *at = j;
+    }
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(n), 1);
+    for (int j = tails.back(); j >= 0; j = before[static_cast<std::size_t>(j)])
+        out[static_cast<std::size_t>(j)] = negative_zero(time(j)) ? 1 : 0;
+    return out;
+}
 
 // Where each piece stands in the merge of all pieces by time.
 struct Cursor {
@@ -73,6 +130,13 @@ struct Cursor {
     int piece;
 };
 bool later(const Cursor& a, const Cursor& b) { return a.time > b.time || (a.time == b.time && a.piece > b.piece); }
+
+// A breakpoint the 1TRC rows leave out: piece, position in the piece, time.
+struct Aside {
+    float time;
+    int piece;
+    int at;
+};
 
 }  // namespace
 
@@ -92,56 +156,131 @@ std::vector<SdifPiece> whole_partials() {
 }
 
 void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, std::string_view analysis) {
+    // What the 1TRC rows cannot carry, found first: the file declares its own matrices only when it holds them.
+    std::vector<std::vector<std::uint8_t>> left_out(pieces.size());
+    std::vector<Aside> aside;
+    bool exact_levels = false;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const SdifPiece& pc = pieces[k];
+        const auto& pts = parray[static_cast<std::size_t>(pc.partial)];
+        left_out[k] = left_out_of(pc);
+        for (std::size_t j = 0; j < left_out[k].size(); ++j)
+            if (left_out[k][j])
+                aside.push_back(Aside{pts[static_cast<std::size_t>(pc.first) + j].time, static_cast<int>(k),
+                                      static_cast<int>(j)});
+        for (int j = pc.first; j <= pc.last && !exact_levels; ++j)
+            exact_levels = !level_survives(pts[static_cast<std::size_t>(j)].amp);
+    }
+    std::sort(aside.begin(), aside.end(), [](const Aside& a, const Aside& b) {
+        return a.time < b.time || (a.time == b.time && (a.piece < b.piece || (a.piece == b.piece && a.at < b.at)));
+    });
+    // The first breakpoint from j on that piece k's 1TRC rows carry (past its last when there is none).
+    auto next_kept = [&](std::size_t k, int j) {
+        if (!left_out[k].empty())
+            while (j <= pieces[k].last && left_out[k][static_cast<std::size_t>(j - pieces[k].first)]) ++j;
+        return j;
+    };
+
     put_file_header(out);
     put_name_table(out, analysis);
+    if (!aside.empty() || exact_levels) put_type_declarations(out);
     std::vector<int> next(pieces.size());
     std::vector<Cursor> heap;
     heap.reserve(pieces.size());
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        next[k] = pieces[k].first;
+        next[k] = next_kept(k, pieces[k].first);
+        if (next[k] > pieces[k].last) continue;  // every time -0: all beside the 1TRC rows
         const auto& pts = parray[static_cast<std::size_t>(pieces[k].partial)];
         heap.push_back(Cursor{pts[static_cast<std::size_t>(next[k])].time, static_cast<int>(k)});
     }
     std::make_heap(heap.begin(), heap.end(), later);
-    std::vector<std::pair<int, int>> rows;  // piece, breakpoint of the frame being gathered
-    while (!heap.empty() && !out.failed()) {
-        const float t = heap.front().time;
+    std::vector<std::pair<int, int>> rows;    // piece, breakpoint of the frame being gathered
+    std::vector<std::pair<int, int>> levels;  // piece, breakpoint of the frame's rows whose level needs its dB
+    std::size_t next_aside = 0;
+    auto breakpoint = [&](int piece, int j) -> const Breakpoint& {
+        return parray[static_cast<std::size_t>(pieces[static_cast<std::size_t>(piece)].partial)]
+                     [static_cast<std::size_t>(j)];
+    };
+    while ((!heap.empty() || next_aside < aside.size()) && !out.failed()) {
+        float t = heap.empty() ? aside[next_aside].time : heap.front().time;
+        if (next_aside < aside.size()) t = std::min(t, aside[next_aside].time);
+        if (t == 0) t = 0.0f;  // a frame at time 0 is at +0, the time of every 1TRC row it holds
         rows.clear();
+        levels.clear();
         // One frame per distinct time; a piece with two breakpoints at one time gives two rows, in order.
         while (!heap.empty() && heap.front().time == t) {
             std::pop_heap(heap.begin(), heap.end(), later);
             Cursor c = heap.back();
             heap.pop_back();
-            const SdifPiece& pc = pieces[static_cast<std::size_t>(c.piece)];
-            rows.emplace_back(c.piece, next[static_cast<std::size_t>(c.piece)]);
-            int& j = next[static_cast<std::size_t>(c.piece)];
-            if (++j <= pc.last) {
-                heap.push_back(Cursor{parray[static_cast<std::size_t>(pc.partial)][static_cast<std::size_t>(j)].time,
-                                      c.piece});
+            const auto k = static_cast<std::size_t>(c.piece);
+            const SdifPiece& pc = pieces[k];
+            int& j = next[k];
+            rows.emplace_back(c.piece, j);
+            if (!level_survives(breakpoint(c.piece, j).amp)) levels.emplace_back(c.piece, j);
+            j = next_kept(k, j + 1);
+            if (j <= pc.last) {
+                heap.push_back(Cursor{breakpoint(c.piece, j).time, c.piece});
                 std::push_heap(heap.begin(), heap.end(), later);
             }
         }
-        const std::size_t data = rows.size() * kRowBytes;
+        std::size_t first_aside = next_aside;
+        while (next_aside < aside.size() && aside[next_aside].time == t) ++next_aside;
+        const std::size_t asides = next_aside - first_aside;
+        const std::uint32_t matrices = 1 + (asides ? 1 : 0) + (levels.empty() ? 0 : 1);
+        const std::size_t data = rows.size() * kRowBytes + (asides ? kSdifMatrixHeader + asides * kXbptRowBytes : 0) +
+                                 (levels.empty() ? 0 : kSdifMatrixHeader + levels.size() * kXlevRowBytes);
         unsigned char* p = room(out, kSdifChunkHeader + kSdifFrameHeader + kSdifMatrixHeader);
         p = put_sig(p, kSig1TRC);
         p = put_be32(p, static_cast<std::uint32_t>(kSdifFrameHeader + kSdifMatrixHeader + data));
         p = put_be_double(p, t);
         p = put_be32(p, 0);
-        p = put_be32(p, 1);
+        p = put_be32(p, matrices);
         p = put_sig(p, kSig1TRC);
         p = put_be32(p, kSdifFloat64);
         p = put_be32(p, static_cast<std::uint32_t>(rows.size()));
         p = put_be32(p, 4);
         advance(out, p);
         for (auto [piece, j] : rows) {
-            const SdifPiece& pc = pieces[static_cast<std::size_t>(piece)];
-            const Breakpoint& b = parray[static_cast<std::size_t>(pc.partial)][static_cast<std::size_t>(j)];
+            const Breakpoint& b = breakpoint(piece, j);
             p = room(out, kRowBytes);
             p = put_be_double(p, piece + 1.0);
             p = put_be_double(p, b.freq);
-            p = put_be_double(p, linear_level(b.amp));
+            p = put_be_double(p, sdif_linear_level(b.amp));
             p = put_be_double(p, b.phase);
             advance(out, p);
+        }
+        auto matrix_header = [&](std::uint32_t sig, std::size_t count, std::uint32_t columns) {
+            p = room(out, kSdifMatrixHeader);
+            p = put_sig(p, sig);
+            p = put_be32(p, kSdifFloat64);
+            p = put_be32(p, static_cast<std::uint32_t>(count));
+            p = put_be32(p, columns);
+            advance(out, p);
+        };
+        if (asides) {
+            matrix_header(kSigXBPT, asides, kXbptColumns);
+            for (std::size_t a = first_aside; a < next_aside; ++a) {
+                const Aside& as = aside[a];
+                const Breakpoint& b = breakpoint(as.piece, pieces[static_cast<std::size_t>(as.piece)].first + as.at);
+                p = room(out, kXbptRowBytes);
+                p = put_be_double(p, as.piece + 1.0);
+                p = put_be_double(p, as.at);
+                p = put_be_double(p, b.time);
+                p = put_be_double(p, b.freq);
+                p = put_be_double(p, b.amp);
+                p = put_be_double(p, b.phase);
+                advance(out, p);
+            }
+        }
+        if (!levels.empty()) {
+            matrix_header(kSigXLEV, levels.size(), kXlevColumns);
+            for (auto [piece, j] : levels) {
+                p = room(out, kXlevRowBytes);
+                p = put_be_double(p, piece + 1.0);
+                p = put_be_double(p, j - pieces[static_cast<std::size_t>(piece)].first);
+                p = put_be_double(p, breakpoint(piece, j).amp);
+                advance(out, p);
+            }
         }
     }
 }

@@ -23,7 +23,10 @@ std::vector<SdifPiece> whole_partials();
 
 // Writes the pieces to the freshly created file: the header, a name table (creator, `analysis`, and the entry
 // saying the ends are already shaped), then one frame per distinct breakpoint time, ascending, with a float64
-// row (index = piece + 1, frequency, linear amplitude, phase) per piece with a breakpoint at that time.
+// row (index = piece + 1, frequency, linear amplitude, phase) per piece with a breakpoint at that time. A piece
+// whose times go back keeps a longest run of times that never go back in its 1TRC rows; its other breakpoints,
+// and the exact levels of rows whose linear amplitude cannot give their level back, go into matrices of this
+// program's own in the same frames (declared in a 1TYP chunk, written only when a file needs them).
 void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, std::string_view analysis);
 
 // Export > SDIF > Binary All... (selected == 0) or Binary Selected... (the selection runs): the name dialogue,

@@ -359,6 +359,7 @@ int revisit_spearrffile(const TokenStream& ts) {
     const std::size_t most = std::max<std::size_t>(ts.bytes.size() / 16, std::size_t{1} << 20) / snapshot;
     const std::size_t step = std::max(std::max<std::size_t>(reader_stretch_bytes, 1), ts.bytes.size() / std::max<std::size_t>(most, 1) + 1);
     std::size_t next_mark = 0;
+    long outside = 0;  // points of partials the header does not count, which the import leaves out
     for (int k = 0; k < f; ++k) {
         if (c.place().byte >= next_mark && frame_places.at.size() < most) {
             frame_places.at.emplace_back(k, c.place());
@@ -372,9 +373,13 @@ int revisit_spearrffile(const TokenStream& ts) {
             int i = 0;
             if (!read_count(index, i)) return not_a_number(c, index);
             if (i >= 0 && i < p) ++npoints[i];
+            else ++outside;
             c.skip(2);
         }
     }
+    if (outside)
+        con.printf("Left out %ld point%s whose partial index lies outside partials-count %d\n", outside,
+                   outside == 1 ? "" : "s", p);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/progress.h"
+#include "formats/whole_file.h"
 
 bool read_file(const std::string& path, std::string& out) {
     // Opened without blocking, so that a FIFO with no writer cannot hold start-up, and read only when it is a
@@ -112,17 +113,7 @@ TokenStream& TokenStream::operator=(TokenStream&& o) noexcept {
     return *this;
 }
 
-void TokenStream::release(const char* from, const char* to) const {
-    if (!map_base) return;
-    const auto page = static_cast<std::ptrdiff_t>(::sysconf(_SC_PAGESIZE));
-    auto* base = static_cast<char*>(map_base);
-    const auto length = static_cast<std::ptrdiff_t>(map_length);
-    std::ptrdiff_t lo = std::clamp<std::ptrdiff_t>(from - base, 0, length);
-    std::ptrdiff_t hi = std::clamp<std::ptrdiff_t>(to - base, 0, length);
-    lo = (lo + page - 1) / page * page;
-    hi -= hi % page;
-    if (hi > lo) ::madvise(base + lo, static_cast<std::size_t>(hi - lo), MADV_DONTNEED);
-}
+void TokenStream::release(const char* from, const char* to) const { release_pages(map_base, map_length, from, to); }
 
 void TokenStream::unmap() {
     if (map_base) ::munmap(map_base, map_length);

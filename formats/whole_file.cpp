@@ -1,10 +1,12 @@
-// Reading a whole file into memory, a large one in parts on threads of their own.
+// Reading a whole file: mapped with its pages given back as passed, or into memory in parts side by side.
 #include "formats/whole_file.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -59,3 +61,29 @@ std::size_t read_whole_file(int fd, unsigned char* into, std::size_t size) {
     return whole;
 }
 
+
+void release_pages(void* base, std::size_t length, const void* from, const void* to) {
+    if (!base) return;
+    const auto page = static_cast<std::ptrdiff_t>(::sysconf(_SC_PAGESIZE));
+    auto* b = static_cast<char*>(base);
+    const auto len = static_cast<std::ptrdiff_t>(length);
+    std::ptrdiff_t lo = std::clamp<std::ptrdiff_t>(static_cast<const char*>(from) - b, 0, len);
+    std::ptrdiff_t hi = std::clamp<std::ptrdiff_t>(static_cast<const char*>(to) - b, 0, len);
+    lo = (lo + page - 1) / page * page;
+    hi -= hi % page;
+    if (hi > lo) ::madvise(b + lo, static_cast<std::size_t>(hi - lo), MADV_DONTNEED);
+}
+
+MappedFile::~MappedFile() {
+    if (base_) ::munmap(base_, length_);
+}
+
+bool MappedFile::map(int fd, std::size_t size) {
+    void* m = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (m == MAP_FAILED && errno == ENOMEM) throw std::bad_alloc();
+    if (m == MAP_FAILED) return false;
+    ::madvise(m, size, MADV_SEQUENTIAL);
+    base_ = m;
+    length_ = size;
+    return true;
+}

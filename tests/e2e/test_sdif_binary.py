@@ -10,7 +10,7 @@ import pytest
 
 from conftest import data, finish
 from test_menu import QUIT_ENV, listed_table, listing, quit_with_status_0, say, start
-from test_readers import READY
+from test_readers import READY, f32
 from test_window import xdo
 
 
@@ -26,6 +26,10 @@ def sdif_file(path):
     while pos < len(raw):
         sig, size = struct.unpack(">4sI", raw[pos:pos + 8])
         assert size % 8 == 0 and pos + 8 + size <= len(raw), (sig, size)
+        if sig == b"1TYP":  # type declarations: text, given as (signature, None, None, text)
+            frames.append((sig, None, None, raw[pos + 8:pos + 8 + size].decode()))
+            pos += 8 + size
+            continue
         t, stream, count = struct.unpack(">dII", raw[pos + 8:pos + 24])
         at, end, mats = pos + 24, pos + 8 + size, []
         for _ in range(count):
@@ -156,3 +160,48 @@ def test_save_reopens_as_the_same_table_and_reads_as_sdif(run_app, display, work
     assert "\nWritten by this program: levels and phases are read as saved\n" in reopened
     assert listed_table(reopened) == before
     assert rows == sum(len(p) for p in before)
+
+
+def test_save_keeps_the_points_of_a_partial_whose_times_go_back(run_app, display, workdir):
+    # A SPEAR partials text whose first partial goes back in time twice: the reader keeps it as written.
+    with open(os.path.join(workdir, "back.txt"), "w") as f:
+        f.write("par-text-partials-format\npoint-type time frequency amplitude\npartials-count 2\npartials-data\n"
+                "0 5 0.000000 0.400000\n0.0 440.0 0.1 0.3 450.0 0.2 0.2 460.0 0.3 0.4 470.0 0.2 0.1 480.0 0.1\n"
+                "1 3 0.100000 0.300000\n0.1 880.0 0.05 0.2 890.0 0.05 0.3 900.0 0.05\n")
+    before = listing(run_app, workdir, "back.txt")
+    assert [t for t, _, _ in listed_table(before)[0]] == [0.0, 0.3, 0.2, 0.4, 0.1]
+    child, win, pop, _ = start(run_app, display, workdir, "back.txt")
+    ctrl_s(win)
+    say(child, "Export: Save\t Save\n", "Enter file name: \n" + " " * 17)
+    child.send("back.sdif\n")
+    say(child, "Saving 2 partials to: back.sdif\n\tdone\n")
+    quit_with_status_0(pop, child)
+
+    # Other tools see frames in ascending time, each track's 1TRC rows never going back, and the points those
+    # rows leave out in a matrix the file declares.
+    _, frames = sdif_file(os.path.join(workdir, "back.sdif"))
+    declared = [text for sig, _, _, text in frames if sig == b"1TYP"]
+    assert len(declared) == 1 and "1MTD XBPT" in declared[0] and "1FTD 1TRC" in declared[0]
+    tracks = [fr for fr in frames if fr[0] == b"1TRC"]
+    times = [t for _, t, _, _ in tracks]
+    assert times == sorted(set(times)), "one frame per time, ascending"
+    latest, first_track, aside = {}, [], []
+    for _, t, _, mats in tracks:
+        for msig, _, _, _, values in mats:
+            if msig == b"1TRC":
+                for row in values:
+                    assert latest.get(row[0], t) <= t, ("track goes back", row[0], t)
+                    latest[row[0]] = t
+                    first_track += [t] if row[0] == 1 else []
+            elif msig == b"XBPT":
+                aside += [(int(row[0]), int(row[1]), row[2]) for row in values]
+    # The left-out points, each put at its position among the track's rows, give the partial back.
+    assert aside and all(index == 1 for index, _, _ in aside)
+    for _, at, t in sorted(aside):
+        first_track.insert(at, t)
+    assert first_track == [f32(t) for t in (0.0, 0.3, 0.2, 0.4, 0.1)]
+
+    # Opened again, it is the table that was saved, every point in its place and nothing left out.
+    reopened = listing(run_app, workdir, "back.sdif")
+    assert "Left out" not in reopened
+    assert listed_table(reopened) == listed_table(before)

@@ -219,6 +219,7 @@ def test_good_file_opens_the_window(run_app, display, workdir):
     child.expect_exact("==================LUMENTROVE=================")
     child.expect(r"   version: 0\.89b5 running on \S+ \d+\.\d+\.\d+\r\n   .* CPU, \x1b\[31m\d+\x1b\[0m cores")
     child.expect_exact("Opening: bell.pt \r\n")
+    child.expect_exact("Left out 1 partial with fewer than two points\r\n")
     child.expect_exact("Importing 81 partials")
     child.expect_exact("snd. start = 0.000000\tsnd.length =   1.012\r\n")
     child.expect_exact("max. freq. =  4183.35\tmin. freq. =   219.21\r\n")

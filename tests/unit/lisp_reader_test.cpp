@@ -191,6 +191,30 @@ TEST_F(Lisp, BlockCounts) {
     }
 }
 
+// Blocks too short to make a partial are left out with one line saying how many; a file that simply holds fewer
+// blocks than it declares leaves nothing out.
+TEST_F(Lisp, ShortBlocksLeftOutAreNamedInOneLine) {
+    const struct {
+        const char* text;
+        const char* line;  // nullptr: no such line
+    } cases[] = {
+        {"( PARTIALS 3 ( POINTS 2 0 1 1 1 1 1 ) ( POINTS 1 0 1 1 ) ( POINTS 2 0 1 1 1 1 1 ) )",
+         "Left out 1 partial with fewer than two points\n"},
+        {"( PARTIALS 3 ( POINTS 0 ) ( POINTS 1 0 1 1 ) ( POINTS 2 0 1 1 1 1 1 ) )",
+         "Left out 2 partials with fewer than two points\n"},
+        {"( PARTIALS 5 ( POINTS 2 0 1 1 1 1 1 ) ( POINTS 2 0 1 1 1 1 1 ) )", nullptr},
+        {"( PARTIALS 1 ( POINTS 2 0 1 1 1 1 1 ) )", nullptr},
+    };
+    for (const auto& c : cases) {
+        reset_table();
+        out.str("");
+        ASSERT_EQ(read_lisp(c.text), 0) << c.text;
+        const std::string text = printed();
+        if (c.line) EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        else EXPECT_EQ(text.find("Left out"), std::string::npos) << text;
+    }
+}
+
 // A list read in many stretches side by side gives the table of one stretch read in order, bit for bit:
 // dropped one-point blocks and blocks whose closing word is the next one's "(" included.
 TEST_F(Lisp, StretchesReadSideBySideGiveTheTableOfOneStretch) {
@@ -261,5 +285,6 @@ TEST_F(Lisp, ShippedExampleLoads) {
     ASSERT_EQ(read_lisp_file(ts), 0);
     allocate_side_arrays();
     EXPECT_EQ(partials, 81);
+    EXPECT_NE(printed().find("Left out 1 partial with fewer than two points\n"), std::string::npos);
     EXPECT_STREQ(check_table(), "");
 }

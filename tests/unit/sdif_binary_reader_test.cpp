@@ -293,18 +293,24 @@ TEST_F(SdifBinaryTest, CutAndCorruptedFilesAreRefusedOrReadPartly) {
 }
 
 // A file of many rows is imported in shares on several threads: the table is the one its rows describe.
-TEST_F(SdifBinaryTest, AFileOfManyRowsReadsAsItsRowsSay) {
-    const int frames = 3000, rows = 200;  // 600000 rows
+// 3000 frames of 200 rows (600000 rows, about 10 MB): tracks that live for 100 frames each.
+constexpr int kManyFrames = 3000, kManyRows = 200;
+std::string many_rows_file() {
     std::vector<std::string> fs;
-    for (int f = 0; f < frames; ++f) {
+    for (int f = 0; f < kManyFrames; ++f) {
         std::vector<std::vector<float>> m;
-        for (int r = 0; r < rows; ++r) {
-            const int track = r + (f / 100) * rows;  // tracks live for 100 frames
+        for (int r = 0; r < kManyRows; ++r) {
+            const int track = r + (f / 100) * kManyRows;
             m.push_back({static_cast<float>(track + 1), 100.0f + track, 0.001f * (1 + f % 100), 0});
         }
         fs.push_back(frame("1TRC", f * 0.01, {matrix("1TRC", m)}));
     }
-    ASSERT_EQ(read(file_of(fs)), 0) << said();
+    return file_of(fs);
+}
+
+TEST_F(SdifBinaryTest, AFileOfManyRowsReadsAsItsRowsSay) {
+    const int frames = kManyFrames, rows = kManyRows;
+    ASSERT_EQ(read(many_rows_file()), 0) << said();
     ASSERT_EQ(partials, frames / 100 * rows);
     for (int k = 0; k < partials; ++k) {
         ASSERT_EQ(parray[k].size(), 100u) << k;
@@ -314,6 +320,128 @@ TEST_F(SdifBinaryTest, AFileOfManyRowsReadsAsItsRowsSay) {
             ASSERT_FLOAT_EQ(parray[k][j].freq, 100.0f + k);
         }
         EXPECT_NEAR(parray[k][50].amp, amp2db(0.051), 1e-4);
+    }
+}
+
+// Read from disk (mapped, its pages given back as each pass goes) a file gives the table it gives from memory,
+// bit for bit: a file of many rows, read in shares side by side, and one with matrices of our own.
+TEST_F(SdifBinaryTest, AFileReadFromDiskGivesTheTableItGivesFromMemory) {
+    char tmpl[] = "/tmp/lt-sdif.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string path = std::string(tmpl) + "/many.sdif";
+    const std::string beside = matrix("XBPT", {{1, 1, 0.1f, 7, -9, 1}}, 6);
+    const std::string own = file_of({frame("1TRC", 0.0, {matrix("1TRC", {{1, 100, 0.5f, 0}})}),
+                                     frame("1TRC", 0.1, {matrix("1TRC", {}), beside}),
+                                     frame("1TRC", 0.2, {matrix("1TRC", {{1, 102, 0.5f, 0}})})});
+    for (const std::string& bytes : {many_rows_file(), own}) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        reset_table();
+        ASSERT_EQ(read(bytes), 0) << said();
+        const auto from_memory = parray;
+        reset_table();
+        ASSERT_EQ(read_sdif_binary_file(path), 0) << said();
+        ASSERT_EQ(parray.size(), from_memory.size());
+        for (std::size_t k = 0; k < parray.size(); ++k) {
+            ASSERT_EQ(parray[k].size(), from_memory[k].size()) << k;
+            for (std::size_t j = 0; j < parray[k].size(); ++j) {
+                const Breakpoint &a = parray[k][j], &b = from_memory[k][j];
+                const float got[] = {a.time, a.freq, a.amp, a.phase}, want[] = {b.time, b.freq, b.amp, b.phase};
+                ASSERT_EQ(std::memcmp(got, want, sizeof got), 0) << k << "," << j;
+            }
+        }
+    }
+    std::remove(path.c_str());
+    std::remove(tmpl);
+}
+
+// The name table of a file this program wrote: its levels and phases are read as saved.
+std::string saved_names_frame() {
+    const std::string text = "EndsTreated\tyes\n";
+    std::string m;
+    sig(m, "1NVT");
+    be32(m, kSdifText);
+    be32(m, static_cast<std::uint32_t>(text.size()));
+    be32(m, 1);
+    m += text;
+    while (m.size() % 8) m += '\0';
+    return frame("1NVT", -std::numeric_limits<double>::max(), {m}, kSdifNvtStream);
+}
+
+// The matrices beside the 1TRC rows put breakpoints back at their positions and levels back exactly; a row for a
+// track without 1TRC rows is left out with a line; a row out of bounds makes the file corrupt.
+TEST_F(SdifBinaryTest, MatricesBesideTheTrackRowsPutPointsAndLevelsBack) {
+    using Rows = std::vector<std::vector<float>>;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Track 1 at 0.0 and 0.2 in the 1TRC rows; the frame at 0.1 carries `beside`.
+    auto file = [](const std::vector<std::string>& beside) {
+        std::vector<std::string> mid = {matrix("1TRC", {{2, 300, 0.5f, 0}})};
+        mid.insert(mid.end(), beside.begin(), beside.end());
+        return file_of({saved_names_frame(), frame("1TRC", 0.0, {matrix("1TRC", {{1, 100, 0.5f, 2}})}),
+                        frame("1TRC", 0.1, mid), frame("1TRC", 0.2, {matrix("1TRC", {{1, 102, 0.5f, 3}})})});
+    };
+    const float half = static_cast<float>(amp2db(0.5));
+    const struct Case {
+        const char* what;
+        std::vector<std::string> beside;
+        std::vector<float> times, levels;  // of track 1; empty: refused
+        const char* line;
+        int partials = 2;
+    } cases[] = {
+        {"nothing beside", {}, {0, 0.2f}, {half, half}, nullptr},
+        {"a point going back at the end", {matrix("XBPT", Rows{{1, 2, 0.1f, 150, -30, 1}}, 6)}, {0, 0.2f, 0.1f},
+         {half, half, -30}, nullptr},
+        {"a point going back first", {matrix("XBPT", Rows{{1, 0, 0.1f, 150, -30, 1}}, 6)}, {0.1f, 0, 0.2f},
+         {-30, half, half}, nullptr},
+        {"a position past the end follows the rest", {matrix("XBPT", Rows{{1, 9, 0.1f, 150, -30, 1}}, 6)},
+         {0, 0.2f, 0.1f}, {half, half, -30}, nullptr},
+        {"exact levels", {matrix("XLEV", Rows{{1, 0, -0.0f}, {1, 1, -20000}, {1, 7, -5}}, 3)}, {0, 0.2f},
+         {-0.0f, -20000}, nullptr},
+        {"a partial without 1TRC rows", {matrix("XBPT", Rows{{3, 0, 0.1f, 150, -30, 1}}, 6)}, {0, 0.2f},
+         {half, half}, nullptr, 3},
+        {"track 0 beside tracks from 1", {matrix("XBPT", Rows{{0, 0, 0.1f, 150, -30, 1}}, 6)}, {0, 0.2f},
+         {half, half}, "Left out 1 point of track 0 beside 1TRC rows numbered from 1"},
+        {"two points of track 0", {matrix("XBPT", Rows{{0, 0, 0.1f, 150, -30, 1}, {0, 1, 0.1f, 150, -30, 1}}, 6)},
+         {0, 0.2f}, {half, half}, "Left out 2 points of track 0 beside 1TRC rows numbered from 1"},
+        {"a track index beyond the file", {matrix("XBPT", Rows{{1e9f, 0, 0.1f, 150, -30, 1}}, 6)}, {}, {},
+         "File corrupt: a track index is far larger than the file can hold"},
+        {"a time that is not a number", {matrix("XBPT", Rows{{1, 2, nan, 150, -30, 1}}, 6)}, {}, {},
+         "File corrupt: a value beside the 1TRC rows that is not a number within bounds"},
+        {"a level beyond the bounds", {matrix("XLEV", Rows{{1, 0, 1e30f}}, 3)}, {}, {},
+         "File corrupt: a value beside the 1TRC rows that is not a number within bounds"},
+        {"a negative position", {matrix("XLEV", Rows{{1, -1, -3}}, 3)}, {}, {},
+         "File corrupt: a value beside the 1TRC rows that is not a number within bounds"},
+        {"too few columns", {matrix("XBPT", Rows{{1, 2, 0.1f, 150, -30}}, 5)}, {}, {},
+         "File corrupt: too few columns in a matrix beside the 1TRC rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_table();
+        out.str("");
+        const int status = read(file(c.beside));
+        if (c.line) EXPECT_TRUE(said_line(c.line)) << said();
+        else EXPECT_EQ(said().find("Left out"), std::string::npos) << said();
+        if (c.times.empty()) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(partials, 0);
+            continue;
+        }
+        ASSERT_EQ(status, 0) << said();
+        ASSERT_EQ(partials, c.partials);
+        ASSERT_EQ(parray[0].size(), c.times.size());
+        for (std::size_t j = 0; j < c.times.size(); ++j) {
+            EXPECT_EQ(parray[0][j].time, c.times[j]) << j;
+            EXPECT_EQ(std::memcmp(&parray[0][j].amp, &c.levels[j], 4), 0) << j << ": " << parray[0][j].amp;
+        }
+        EXPECT_EQ(npoints[0], static_cast<int>(c.times.size()));
+        EXPECT_EQ(parray[1].size(), 1u);
+        if (c.partials == 3) {
+            ASSERT_EQ(parray[2].size(), 1u);
+            EXPECT_EQ(parray[2][0].time, 0.1f);
+            EXPECT_EQ(parray[2][0].amp, -30);
+        }
     }
 }
 

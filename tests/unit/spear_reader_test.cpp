@@ -82,6 +82,7 @@ TEST_F(SpearPartialsTest, DropsPartialsWithoutPointsWithTheSanityMessages) {
     ASSERT_EQ(read_spear_partials(tokenize_text(file)), 0);
     EXPECT_EQ(partials, 2);
     EXPECT_TRUE(said_line("Corrupt partial[1] with 0 points"));
+    EXPECT_EQ(said().find("Left out"), std::string::npos);
     EXPECT_TRUE(said_line("All corrupt partials removed"));
     EXPECT_FLOAT_EQ(parray[1][0].freq, 300.0f);
     EXPECT_STREQ(check_table(), "a side array holds fewer than partials entries");  // peval comes at evaluation
@@ -158,7 +159,8 @@ TEST_F(SpearFramesTest, BuildsPartialsFromTheirFramesInOrder) {
     EXPECT_EQ(parray[1].size(), 2u);
     ASSERT_EQ(parray[2].size(), 1u);
     EXPECT_FLOAT_EQ(parray[2][0].amp, -140.0f);
-    // Indices -1 and 3 (= P) are skipped in both passes, and their values touch no range.
+    // Indices -1 and 3 (= P) are skipped in both passes, with a line, and their values touch no range.
+    EXPECT_TRUE(said_line("Left out 2 points whose partial index lies outside partials-count 3"));
     EXPECT_FLOAT_EQ(maxfreq, 440.0f);
     EXPECT_FLOAT_EQ(minfreq, 220.0f);
     EXPECT_NEAR(parray[0][1].phase, static_cast<float>(std::fmod(0.1 * 220, 1.0) * kTwoPi), 1e-3);
@@ -269,6 +271,7 @@ TEST_F(SpearFramesTest, PartialsThatNeverSoundAreDropped) {
     ASSERT_EQ(read_spear_frames(tokenize_text(file)), 0);
     EXPECT_EQ(partials, 2);
     EXPECT_TRUE(said_line("Corrupt partial[1] with 0 points"));
+    EXPECT_EQ(said().find("Left out"), std::string::npos);
     EXPECT_FLOAT_EQ(parray[1][0].freq, 300.0f);
 }
 
