@@ -276,6 +276,7 @@ bool exits_refused = false;  // a RefuseExits scope is open
 
 RefuseExits::RefuseExits() : was_(exits_refused) { exits_refused = true; }
 RefuseExits::~RefuseExits() { exits_refused = was_; }
+bool leaving_ends_program() { return !exits_refused; }
 
 void leave(int status) {
     if (exits_refused) {

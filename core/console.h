@@ -120,5 +120,9 @@ private:
     bool was_;
 };
 
+// Whether leave() would end the program (false inside a RefuseExits scope): a reader's last line says
+// "Exiting" only when it does.
+bool leaving_ends_program();
+
 // Called by leave() before the program ends; the audio layer installs its release here.
 extern void (*release_audio_midi)();

@@ -152,7 +152,7 @@ int revisit_ptfile(const TokenStream& ts, int* valid) {
         std::string_view last = c.next();
         if (last == ")") return 0;
     }
-    con.line("Error: Analysis file corrupt! Exiting...");
+    con.line(leaving_ends_program() ? "Error: Analysis file corrupt! Exiting..." : "Error: Analysis file corrupt!");
     return -1;
 }
 
@@ -242,7 +242,7 @@ int read_lisp_file(const TokenStream& ts) {
     parray.assign(static_cast<std::size_t>(partials), {});
     for (int i = 0; i < partials; ++i) parray[i].assign(static_cast<std::size_t>(npoints[i]), Breakpoint{});
     if (import_ptfile(ts) < 0) {
-        con.line("Error: Analysis file corrupt! Exiting...");
+        con.line(leaving_ends_program() ? "Error: Analysis file corrupt! Exiting..." : "Error: Analysis file corrupt!");
         return failed_read();
     }
     repair_time_order();

@@ -322,7 +322,7 @@ int read_spear_partials(const TokenStream& ts) {
     }
     npoints.assign(room_for(partials, ts.count / 4), 0);
     if (revisit_spearfile(ts) < 0) {
-        con.line("Lumentrove > SPEAR file corrupt\nExiting");
+        con.line(leaving_ends_program() ? "Lumentrove > SPEAR file corrupt\nExiting" : "Lumentrove > SPEAR file corrupt");
         return failed_read();
     }
     con.line("SPEAR file OK");
@@ -441,7 +441,8 @@ int read_spear_frames(const TokenStream& ts) {
     }
     npoints.assign(room_for(partials, ts.count + kIndexSlack), 0);
     if (revisit_spearrffile(ts) < 0) {
-        con.line("Lumentrove > SPEAR frames file corrupt\nExiting");
+        con.line(leaving_ends_program() ? "Lumentrove > SPEAR frames file corrupt\nExiting"
+                                        : "Lumentrove > SPEAR frames file corrupt");
         return failed_read();
     }
     if (dbp)

@@ -220,6 +220,8 @@ TEST_F(OpenFileTest, ARefusedFileKeepsTheAnalysisInMemory) {
         EXPECT_NE(said.find(c.line), std::string::npos) << c.name << "\n" << said;
         // The refusal is the reading's last word: nothing ends, nothing waits for a confirmation.
         EXPECT_TRUE(said.ends_with(con.refusal() + "\n")) << c.name << "\n" << said;
+        // The program goes on, so no line may say it ends.
+        EXPECT_EQ(said.find("xiting"), std::string::npos) << c.name << "\n" << said;
         EXPECT_EQ(difference(before, loaded("")), "") << c.name;
         EXPECT_EQ(difference(good, read_in_place(data("bell.txt"))), "") << c.name << " then bell.txt";
     }
