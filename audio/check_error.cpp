@@ -36,8 +36,8 @@ bool require_output_unit() {
 }
 
 void run_without_sound(const char* refusal) {
-    gSoundOff = true;
-    gOffRefusal = refusal;
+    gSoundOff = refusal != nullptr;
+    gOffRefusal = refusal ? refusal : "";
 }
 
 bool sound_or_report() {

@@ -198,7 +198,7 @@ int info_command(int argc, char** argv) {
     }
     // The console's text is kept back: it goes to standard error only when the file cannot be read.
     std::ostringstream console_text;
-    set_script_output(console_text);
+    con.bind(con.in(), console_text);
     std::istringstream none;
     int status = 0;
     try {

@@ -72,7 +72,6 @@ private:
 };
 
 constexpr char kCancelAnswer[] = "-c";
-std::ostream* gOut = &std::cout;  // where the console's text goes
 
 // Runs `command` with the console reading `answers`, one a line. After the last answer the dialogue reads the
 // cancel answer, so that a question left unanswered ends the command as a person's "-c" would.
@@ -85,14 +84,15 @@ std::string answered(const std::vector<std::string>& answers, Command&& command)
     const std::size_t given = feed.size();
     feed += std::string(kCancelAnswer) + "\n";
     std::istringstream in(feed);
-    std::ostream& usual = *gOut;
+    std::istream& usual_in = con.in();
+    std::ostream& usual = con.out();
     KeptText kept(usual.rdbuf());
     std::ostream out(&kept);
     con.bind(in, out);
     con.begin_command();
     command();
     con.flush();
-    con.bind(std::cin, usual);
+    con.bind(usual_in, usual);
     last_printed = kept.last_line();
 
     if (!con.refusal().empty()) return con.refusal();
@@ -245,11 +245,6 @@ std::string render(const ScriptLine& line) {
 }
 
 }  // namespace
-
-void set_script_output(std::ostream& out) {
-    gOut = &out;
-    con.bind(std::cin, out);
-}
 
 std::string run_script_line(const ScriptLine& line) {
     switch (line.action) {

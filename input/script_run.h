@@ -6,10 +6,7 @@
 
 #include "input/script_line.h"
 
-// Where the console's text goes while a script runs (standard output unless set); binds the console to it.
-void set_script_output(std::ostream& out);
-
-// Runs one line on the loaded table. Returns an empty text when the command ran, or why it failed: its refusal,
+// Runs one line on the loaded table, the console's text going where the console's output goes. Returns an empty text when the command ran, or why it failed: its refusal,
 // a cancelled dialogue, a dialogue that asked for more answers than the line gives, a file not written.
 std::string run_script_line(const ScriptLine& line);
 
