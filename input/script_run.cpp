@@ -84,15 +84,22 @@ std::string answered(const std::vector<std::string>& answers, Command&& command)
     const std::size_t given = feed.size();
     feed += std::string(kCancelAnswer) + "\n";
     std::istringstream in(feed);
-    std::istream& usual_in = con.in();
-    std::ostream& usual = con.out();
-    KeptText kept(usual.rdbuf());
-    std::ostream out(&kept);
-    con.bind(in, out);
-    con.begin_command();
-    command();
-    con.flush();
-    con.bind(usual_in, usual);
+    KeptText kept(con.out().rdbuf());
+    {
+        std::ostream out(&kept);
+        // The console goes back to its streams however the command ends (Quit ends the program from inside).
+        struct Rebind {
+            std::istream& in;
+            std::ostream& out;
+            ~Rebind() {
+                con.flush();
+                con.bind(in, out);
+            }
+        } usual{con.in(), con.out()};
+        con.bind(in, out);
+        con.begin_command();
+        command();
+    }
     last_printed = kept.last_line();
 
     if (!con.refusal().empty()) return con.refusal();
