@@ -126,8 +126,8 @@ std::string path_text(const std::vector<std::string>& path) {
     return s;
 }
 
-// The sweep's plot position of a time, the lowest one that still takes in `t` (or, with up, the highest), as
-// the selection turns plot positions back into times.
+// The sweep's plot position of a time: the one that, turned back into a time as the selection does, just takes
+// in `t` (from above for a lower bound, from below for an upper one), so that bounds are inclusive.
 float time_position(double t, bool up) {
     const float span = sndlen - sndstart;
     if (!(span > 0)) return up ? 2.0f : -1.0f;
@@ -143,7 +143,8 @@ float time_position(double t, bool up) {
 
 float freq_position(double f, bool up) {
     if (logpos) {
-        if (!(f > 0) || !(minfreq > 0) || !(logmaxfreq > 0)) return up ? -1.0f : -1.0f;
+        // Log-frequencies are compared as the table holds them, so the bounds widen by a hair for rounding.
+        if (!(f > 0) || !(minfreq > 0) || !(logmaxfreq > 0)) return -1.0f;
         double v = std::log2(f / minfreq) / logmaxfreq;
         return static_cast<float>(v + (up ? 1e-6 : -1e-6));
     }

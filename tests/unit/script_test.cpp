@@ -218,6 +218,15 @@ TEST_F(ScriptRun, SweepsTakeInTheirBoundsAsTheWindowsSweepDoes) {
         EXPECT_EQ(flags(2), c.flags2) << c.line;
         EXPECT_EQ(sweepSelect, 1);
     }
+    logpos = 1;  // on the logarithmic axis the bounds are log-frequencies
+    for (auto& p : parray)
+        for (auto& b : p) b.selected = 0;
+    EXPECT_EQ(run("select freq 400 500"), "");
+    EXPECT_EQ(flags(0), "000000");
+    EXPECT_EQ(flags(1), "111111");
+    EXPECT_EQ(flags(2), "111111");
+    logpos = 0;
+    EXPECT_EQ(run("select all"), "");
     flat = 1;  // deselection: Alt+drag in the flat view
     EXPECT_EQ(run("deselect time 0 0.25"), "");
     EXPECT_EQ(flags(0), "000111");
