@@ -237,7 +237,8 @@ std::string render(const ScriptLine& line) {
     std::vector<std::string> answers{temp.substr(0, temp.size() - 5)};
     answers.insert(answers.end(), line.answers.begin(), line.answers.end());
     std::string why = run_menu_entry(kMenuSynthAll, answers);
-    if (why.empty() && (::stat(temp.c_str(), &st) != 0 || st.st_size == 0)) why = "nothing written to " + name;
+    if (why.empty() && (::stat(temp.c_str(), &st) != 0 || st.st_size == 0))
+        why = "nothing written to " + name + (last_printed.empty() ? "" : " (" + last_printed + ")");
     if (why.empty() && ::link(temp.c_str(), name.c_str()) != 0) {
         if (errno == EEXIST) why = name + " exists: nothing rendered";
         else if (::rename(temp.c_str(), name.c_str()) != 0) why = "cannot name the sound " + name + ": " + std::strerror(errno);
