@@ -56,10 +56,12 @@ std::string temp_dir() {
 // The load as start-up makes it, then the save as Save writes it; returns false when either fails.
 bool load_and_save(const std::string& in, const std::string& out) {
     reset_settings();
-    TokenStream ts;
-    if (!map_file(in, ts)) return false;
-    detect_filetype(ts);
-    if (read_spear_partials(ts) != 0) return false;
+    {
+        TokenStream ts;  // released after the reader, as start-up releases it
+        if (!map_file(in, ts)) return false;
+        detect_filetype(ts);
+        if (read_spear_partials(ts) != 0) return false;
+    }
     evaluate_table();
     ExportFile file;
     if (!file.create(out, ExportStyle::Text)) return false;
@@ -95,17 +97,23 @@ void BM_ConvertSpearToBinarySdif(benchmark::State& state) {
     }
     con.bind(std::cin, null_out);
     double base_total = 0, job_total = 0;
+    int turn = 0;
     for (auto _ : state) {
-        std::remove(out.c_str());
-        reset_table();  // the last table freed outside the timings
-        auto t0 = std::chrono::steady_clock::now();
-        if (!load_and_save(in, out)) state.SkipWithError("the load or the save failed");
-        double base = seconds_since(t0);
-        std::remove(out.c_str());
-        reset_table();
-        t0 = std::chrono::steady_clock::now();
-        if (convert_job(in, out) != 0) state.SkipWithError("the convert job failed");
-        double job = seconds_since(t0);
+        // By turns first and second, so that neither gains from memory the other has just given back.
+        double base = 0, job = 0;
+        for (int k = 0; k < 2; ++k) {
+            std::remove(out.c_str());
+            reset_table();  // the last table freed outside the timings
+            auto t0 = std::chrono::steady_clock::now();
+            if ((k + turn) % 2 == 0) {
+                if (!load_and_save(in, out)) state.SkipWithError("the load or the save failed");
+                base = seconds_since(t0);
+            } else {
+                if (convert_job(in, out) != 0) state.SkipWithError("the convert job failed");
+                job = seconds_since(t0);
+            }
+        }
+        ++turn;
         state.SetIterationTime(job);
         base_total += base;
         job_total += job;
@@ -120,7 +128,7 @@ void BM_ConvertSpearToBinarySdif(benchmark::State& state) {
     state.counters["ratio"] = job_total / base_total;
     figures.convert_ratio = job_total / base_total;
 }
-BENCHMARK(BM_ConvertSpearToBinarySdif)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_ConvertSpearToBinarySdif)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(4);
 
 // Starts the program with `args` (its output dropped) and waits for it; returns its exit status.
 int run_program(const std::vector<std::string>& args) {
