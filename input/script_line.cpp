@@ -58,12 +58,11 @@ std::variant<ScriptLine, std::string> parse_sweep(ScriptLine line, const std::ve
                               " freq F0 F1\" or both ranges (seconds, Hz)";
     if (w.size() == 2 && w[1] == "all") return line;
     if (w.size() != 4 && w.size() != 7) return usage;
-    for (std::size_t i = 1; i < w.size(); i += 3) {
-        if (i + 2 >= w.size()) return usage;
+    for (std::size_t i = 1; i + 2 < w.size(); i += 3) {
         auto a = number(w[i + 1]), b = number(w[i + 2]);
-        if (!a || !b) return usage;
-        auto& range = w[i] == "time" ? line.time : w[i] == "freq" ? line.freq : line.time;
-        if ((w[i] != "time" && w[i] != "freq") || range) return usage;
+        if (!a || !b || (w[i] != "time" && w[i] != "freq")) return usage;
+        auto& range = w[i] == "time" ? line.time : line.freq;
+        if (range) return usage;  // each axis once
         range = ScriptRange{*a, *b};
     }
     return line;

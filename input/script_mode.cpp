@@ -97,7 +97,6 @@ int script_command(int argc, char** argv) {
 
 // The export format a name's extension stands for, or the one --to gives.
 std::string format_for(const std::string& out, const std::string& to) {
-    const std::string given = to.empty() ? out : to;
     if (to == "sdif" || (to.empty() && ends_with(out, ".sdif"))) return "sdif-binary";
     if (to == "sdif-text" || (to.empty() && ends_with(out, ".sdif.txt"))) return "sdif";
     if (to == "spear" || (to.empty() && ends_with(out, ".txt"))) return "spear";

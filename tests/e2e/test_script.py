@@ -82,9 +82,14 @@ def test_a_script_saves_the_same_file_as_the_same_commands_through_the_window(ru
         scripted, windowed = a.read(), b.read()
     assert len(scripted) > 1000
     assert scripted == windowed
-    # The script changed the table: fewer partials, every level 6 dB down.
+    # The script changed the table: the short partials are gone, the others an octave up and 6 dB down.
     before, after = table_of(workdir, "bell.txt"), table_of(workdir, "scripted.sdif")
-    assert 0 < len(after) < len(before)
+    kept = [p for p in before if len(p) >= 10]
+    assert 0 < len(after) == len(kept) < len(before)
+    for p, q in zip(after, kept):
+        for (t, f, a), (t0, f0, a0) in zip(p, q):
+            assert (t, f) == pytest.approx((t0, 2 * f0), rel=1e-4, abs=1e-4)
+            assert a == pytest.approx(a0 - 6, abs=1e-3) or a0 <= -140
 
 
 @pytest.mark.parametrize("script, line, why", [
