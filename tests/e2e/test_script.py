@@ -94,8 +94,9 @@ def test_a_script_saves_the_same_file_as_the_same_commands_through_the_window(ru
 
 @pytest.mark.parametrize("script, line, why", [
     ("View > Flat\nView > Breakpoints\n# nothing is selected yet\nProcess > Shift > Gain... | -6\n", 4,
-     "Lumentrove> nothing selected"),
-    ("\n\nEdit > Remove\n", 3, "Invalid Selection Mode for: Remove"),
+     "Lumentrove> nothing selected: Gain Shift needs selected breakpoints"),
+    ("\n\nEdit > Remove\n", 3,
+     "Invalid Selection Mode for: Remove: choose View > Flat or View > Breakpoints first"),
     ("Edit > Delete\n", 1, 'no menu entry "Edit > Delete"'),
     ("View > Flat\nView > Breakpoints\nselect all\nProcess > Shift > Gain...\n", 4,
      'the dialogue asks for more answers than the line gives ("Enter gain shift (dB):")'),
@@ -104,7 +105,7 @@ def test_a_script_saves_the_same_file_as_the_same_commands_through_the_window(ru
     ("Play > Selected\n", 1, "No sound in script mode"),
     ("select time 1\n", 1,
      'a sweep reads "select all", "select time T0 T1", "select freq F0 F1" or both ranges (seconds, Hz)'),
-    ("export spear bell.txt\n", 1, "nothing written to bell.txt (File bell.txt exists)"),
+    ("export spear bell.txt\n", 1, "File bell.txt exists"),
 ])
 @pytest.mark.parametrize("from_stdin", [False, True])
 def test_a_refused_line_ends_the_run_with_its_number(workdir, script, line, why, from_stdin):

@@ -177,10 +177,11 @@ TEST_F(ScriptRun, OutcomesOfTheDialogues) {
         const char* line;
         const char* why;  // empty: the command ran
     } cases[] = {
-        {"Process > Shift > Gain... | -6", "Invalid Selection Mode for: Gain Shift"},  // not yet flat
+        {"Process > Shift > Gain... | -6",
+         "Invalid Selection Mode for: Gain Shift: choose View > Flat or View > Breakpoints first"},  // not yet flat
         {"View > Flat", ""},
         {"View > Breakpoints", ""},
-        {"Process > Shift > Gain... | -6", "Lumentrove> nothing selected"},
+        {"Process > Shift > Gain... | -6", "Lumentrove> nothing selected: Gain Shift needs selected breakpoints"},
         {"Edit > Select > All", ""},
         {"Process > Shift > Gain...", "the dialogue asks for more answers than the line gives (\"Enter gain shift (dB):\")"},
         {"Process > Shift > Gain... | -c", "Command cancelled"},
@@ -243,7 +244,7 @@ TEST_F(ScriptRun, AScriptStopsAtItsFirstFailureNamingTheLine) {
     std::istringstream bad("Edit > Select > None\n# none left\nProcess > Shift > Gain... | 3\nkey =\n");
     EXPECT_EQ(run_script(bad, "s"), 1);
     std::cerr.rdbuf(old);
-    EXPECT_EQ(err.str(), "s:3: Lumentrove> nothing selected\n");
+    EXPECT_EQ(err.str(), "s:3: Lumentrove> nothing selected: Gain Shift needs selected breakpoints\n");
     EXPECT_EQ(parray[0][0].amp, -26.0f);  // the line after the failure never ran
 }
 
