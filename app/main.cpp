@@ -1,4 +1,5 @@
-// Lumentrove's start-up sequence: command line, banner, load and evaluate, sound, window, event loop.
+// Lumentrove's start-up sequence: command line, banner, load and evaluate, sound, window, event loop; or a run
+// without a window.
 #include <cstdio>
 #include <iostream>
 
@@ -12,6 +13,7 @@
 #include "core/table.h"
 #include "formats/load.h"
 #include "input/callbacks.h"
+#include "input/script_mode.h"
 #include "core/selection_state.h"
 #include "view/window.h"
 
@@ -55,6 +57,8 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
+        // Scripts and batch jobs take a path of their own: no window, no sound, no recovery copy.
+        if (runs_without_window(argc, argv)) return run_without_window(argc, argv);
         return run(argc, argv);
     } catch (const ExitRequest& e) {
         std::cout.flush();

@@ -2,10 +2,13 @@
 // missing or silent audio server only turns sound off.
 #include "audio/check_error.h"
 
+#include <string>
+
 #include "core/console.h"
 
 namespace {
 bool gSoundOff = false;  // window thread: decided during set-up, read by the play commands
+std::string gOffRefusal;  // what the play commands say when the run was started without sound; empty otherwise
 
 void turn_sound_off(const std::string& why) {
     if (gSoundOff) return;
@@ -32,8 +35,14 @@ bool require_output_unit() {
     return false;
 }
 
+void run_without_sound(const char* refusal) {
+    gSoundOff = refusal != nullptr;
+    gOffRefusal = refusal ? refusal : "";
+}
+
 bool sound_or_report() {
     if (!gSoundOff) return true;
-    con.line("No audio output: sound is off");
+    if (!gOffRefusal.empty()) con.refuse(gOffRefusal);
+    else con.line("No audio output: sound is off");
     return false;
 }

@@ -65,7 +65,15 @@ std::unique_ptr<PlayModel> take_model() {
 
 }  // namespace
 
-void publish_play_model() { install(take_model()); }
+namespace {
+bool gModelsWanted = true;  // window thread: false in a run that never plays live
+}  // namespace
+
+void publish_play_model() {
+    if (gModelsWanted) install(take_model());
+}
+
+void no_live_playback() { gModelsWanted = false; }
 
 void reset_play_model() { install(nullptr); }
 

@@ -33,6 +33,8 @@ struct PlayModel {
 // Window thread: takes a new model from the table and publishes it; the one it replaces is freed as soon as no
 // reader holds it (here or at a later publish). The input layer calls it after every command.
 void publish_play_model();
+// For a run that never plays live (a script): publish_play_model does nothing from now on.
+void no_live_playback();
 // Window thread: publishes the empty model and frees every retired one that no reader holds.
 void reset_play_model();
 // Models published but not yet freed (the current one excluded); for the tests.

@@ -38,60 +38,19 @@
 #include "formats/spear_reader.h"
 #include "formats/tokens.h"
 #include "ratio_reporter.h"
+#include "spear_text.h"
 #include "word_baseline.h"
 
 namespace {
 
-constexpr std::size_t kTargetBytes = 200u << 20;
+using spear_bench::kTargetBytes;
+using spear_bench::put;
+using spear_bench::spear_partials_text;
 
 struct NullBuf : std::streambuf {
     int overflow(int c) override { return c; }
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
-
-void put(std::string& s, double v, int decimals = 6) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    s.append(buf, r.ptr);
-}
-void put(std::string& s, long v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
-}
-
-// SPEAR partials text: partials of 300 points 10 ms apart, in SPEAR's layout.
-std::string spear_partials_text() {
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> u(0, 1);
-    const int points = 300;
-    const std::size_t per_partial = 40 + points * 30;
-    const long count = static_cast<long>(kTargetBytes / per_partial);
-    std::string s = "par-text-partials-format\npoint-type time frequency amplitude\npartials-count ";
-    s.reserve(kTargetBytes + (1 << 20));
-    put(s, count);
-    s += "\npartials-data\n";
-    for (long i = 0; i < count; ++i) {
-        double start = u(rng) * 100, f = 50 + u(rng) * 5000;
-        put(s, i);
-        s += ' ';
-        put(s, static_cast<long>(points));
-        s += ' ';
-        put(s, start);
-        s += ' ';
-        put(s, start + (points - 1) * 0.01);
-        s += '\n';
-        for (int j = 0; j < points; ++j) {
-            put(s, start + j * 0.01);
-            s += ' ';
-            put(s, f * (1 + 0.001 * u(rng)));
-            s += ' ';
-            put(s, 0.2 * u(rng));
-            s += '\n';
-        }
-    }
-    return s;
-}
 
 // SDIF text of 1TRC frames 10 ms apart with 100 rows each, in sdiftotext's layout.
 std::string sdif_text() {

@@ -23,6 +23,7 @@ public:
         out_ = &out;
     }
     std::ostream& out() { return *out_; }
+    std::istream& in() { return *in_; }
 
     void print(std::string_view s);
     void line(std::string_view s);  // s and a newline

@@ -28,6 +28,11 @@ void usage() {
         "\tLumentrove --help (or -h)\tthis text",
         "\tLumentrove --version\t\tthe version",
         "\tLumentrove --credits\t\tthe acknowledgements",
+        // Without a window.
+        "\tLumentrove infile --run script [-options]\trun a script's commands without a window (-: standard input)",
+        "\tLumentrove convert in out [--to sdif|sdif-text|spear|pt]\tanother format (from out's extension)",
+        "\tLumentrove render in out.aiff [--rate R] [--float]\tSynth > All... to out.aiff",
+        "\tLumentrove info in [--json]\t\tpartials, breakpoints, ranges and file type",
         // The option letters, all in one word after the file name.
         "\tOPTIONS:",
         "\t\tf\tflat 2D display",

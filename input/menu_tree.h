@@ -1,9 +1,27 @@
-// The menu tree's View entries, kept as data beside the window system's menus so that commands and tests can
-// read and change them without a window.
+// The popup menu tree as data, and its View entries, kept beside the window system's menus so that commands,
+// scripts and tests can read and change them without a window.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+// One entry of the popup menu tree: a command (its item code) or a submenu.
+struct MenuEntry {
+    const char* label;                    // as the popup shows it
+    int code = 0;                         // item code of a command
+    std::span<const MenuEntry> submenu{};  // the entries of a submenu; empty for a command
+};
+// The code of the View entry, whose entries follow the view (view_menu_labels) rather than a fixed list.
+constexpr int kViewMenuCode = -1;
+
+// The main menu's entries, in display order.
+std::span<const MenuEntry> main_menu_entries();
+// The item code of the command at the end of a path of labels as the popup shows them ("Process", "Shift",
+// "Gain..."; blanks at a label's end do not count), the View entries as they read now; nothing when the path
+// names no command.
+std::optional<int> menu_code_of(std::span<const std::string> path);
 
 // The labels name the state an entry switches to.
 const char* flat_entry_label();    // entry 2: "3-D" in the flat view, else "Flat"
