@@ -410,12 +410,14 @@ void append_partial(std::vector<Breakpoint> pts, const PartialRecords& records) 
 
 void replace_partial(int i, std::vector<Breakpoint> pts) {
     if (i < 0 || i >= partials) return;
+    note_partial_write(i);
     parray[static_cast<std::size_t>(i)] = std::move(pts);
     npoints[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(parray[static_cast<std::size_t>(i)].size());
 }
 
 void erase_partial(int i) {
     if (i < 0 || i >= partials) return;
+    note_table_reshaped();
     int count = partials;
     parray.erase(parray.begin() + i);
     erase_entry(npoints, i, count);
@@ -434,6 +436,7 @@ void erase_partials(const std::vector<char>& gone) {
     int kept = 0;
     for (std::size_t r = 0; r < to.size(); ++r) to[r] = gone[r] ? -1 : kept++;
     if (kept == count) return;
+    note_table_reshaped();
     for (int r = 0; r < count; ++r) {
         int w = to[static_cast<std::size_t>(r)];
         if (w >= 0 && w != r) parray[static_cast<std::size_t>(w)] = std::move(parray[static_cast<std::size_t>(r)]);
@@ -451,6 +454,7 @@ void erase_partials(const std::vector<char>& gone) {
 
 void move_partial_to_end(int i) {
     if (i < 0 || i >= partials) return;
+    if (i + 1 < partials) note_table_reshaped();
     grow_side_arrays();
     int count = partials;
     rotate_to_end(parray, i, count);

@@ -156,5 +156,11 @@ void erase_partial(int i);
 void erase_partials(const std::vector<char>& gone);
 // Moves partial i with its records and picks to the last slot; the later partials move down one place.
 void move_partial_to_end(int i);
+// About to write partial i (its breakpoints or its side-array entries): an undo step that records only the
+// partials its command notes copies it now. Costs a test when no such step is open.
+void note_partial_write(int i);
+// Partials are about to be removed or moved (the reshaping calls below make it themselves).
+void note_table_reshaped();
+
 // Returns a description of the first broken invariant, or an empty string when the table is sound.
 const char* check_table();

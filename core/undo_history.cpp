@@ -17,6 +17,7 @@
 
 namespace {
 
+using undo::Noted;
 using undo::Snapshot;
 using undo::Step;
 
@@ -30,7 +31,11 @@ struct History {
     bool open = false;               // a step is being recorded
     std::string open_name;
     std::optional<Snapshot> before;  // the copy of the open step (none on the too-large path)
-    std::uint64_t fingerprint = 0;   // the too-large path's fingerprint of the table at the start
+    std::optional<Noted> noted;      // the noted rows of an open noted step
+    std::uint64_t fingerprint = 0;   // the too-large path's fingerprint of the table at the start (and the check's)
+    bool check = false;              // noted steps are checked
+    bool check_set = false;
+    std::size_t check_failures = 0;
 };
 
 History history;
@@ -41,6 +46,19 @@ std::size_t limit_now() {
         history.limit_set = true;
     }
     return history.limit;
+}
+
+bool check_now() {
+    if (!history.check_set) {
+        const char* text = std::getenv("LUMENTROVE_UNDO_CHECK");
+#ifdef NDEBUG
+        history.check = text && *text == '1';
+#else
+        history.check = !(text && *text == '0');
+#endif
+        history.check_set = true;
+    }
+    return history.check;
 }
 
 void forget_all() {
@@ -112,11 +130,21 @@ std::optional<std::size_t> parse_size(const char* text) {
 
 
 
-void begin_step(std::string name) {
+void begin_step(std::string name, StepReach reach) {
     if (history.open) end_step();
     history.open = true;
     history.open_name = std::move(name);
     history.before.reset();
+    history.noted.reset();
+    if (reach == StepReach::noted) {
+        try {
+            history.noted.emplace(undo::begin_noted());
+            if (check_now()) history.fingerprint = undo::table_fingerprint();
+            return;
+        } catch (const std::bad_alloc&) {
+            history.noted.reset();
+        }
+    }
     if (table_bytes() <= limit_now()) {
         try {
             history.before.emplace(undo::take_snapshot());
@@ -135,9 +163,72 @@ void rename_open_step(std::string name) {
 bool step_open() { return history.open; }
 const std::string& open_step_name() { return history.open_name; }
 
+namespace {
+
+// Takes the step back and forth once and compares the table in between with its fingerprint from the start.
+bool step_goes_back_to_start(Step& step) {
+    if (!undo::apply(step)) return false;
+    const bool same = undo::table_fingerprint() == history.fingerprint;
+    return undo::apply(step) && same;
+}
+
+void report_check_failure() {
+    ++history.check_failures;
+    con.printf("Undo check: %s changed partials it did not note\n", history.open_name.c_str());
+    forget_all();
+}
+
+StepChange end_noted_step() {
+    Noted noted = std::move(*history.noted);
+    history.noted.reset();
+    if (noted.reshaped) {
+        con.printf("%s cannot be undone: it changed more than it noted\n", history.open_name.c_str());
+        forget_all();
+        if (check_now()) ++history.check_failures;
+        return StepChange::analysis;
+    }
+    if (noted.over || noted.lost) {
+        if (!undo::noted_changed(noted)) return StepChange::none;
+        con.printf("%s cannot be undone: the analysis is too large to copy\n", history.open_name.c_str());
+        forget_all();
+        return StepChange::analysis;
+    }
+    Step step;
+    step.name = history.open_name;
+    bool changed = false;
+    try {
+        changed = undo::record_noted(noted, step);
+    } catch (const std::bad_alloc&) {
+        con.printf("%s cannot be undone: out of memory for the undo history\n", history.open_name.c_str());
+        forget_all();
+        return StepChange::analysis;
+    }
+    if (check_now()) {
+        if (changed ? !step_goes_back_to_start(step) : undo::table_fingerprint() != history.fingerprint) {
+            report_check_failure();
+            return StepChange::analysis;
+        }
+    }
+    if (!changed) return StepChange::none;
+    const StepChange change = step.change;
+    push_undo(std::move(step));
+    return change;
+}
+
+}  // namespace
+
+void note_partial_write(int i) {
+    if (history.noted) undo::note_row(*history.noted, i, limit_now());
+}
+
+void note_table_reshaped() {
+    if (history.noted) history.noted->reshaped = true;
+}
+
 StepChange end_step() {
     if (!history.open) return StepChange::none;
     history.open = false;
+    if (history.noted) return end_noted_step();
     if (!history.before) {
         if (undo::table_fingerprint() == history.fingerprint) return StepChange::none;
         con.printf("%s cannot be undone: the analysis is too large to copy\n", history.open_name.c_str());
@@ -198,6 +289,14 @@ void reset_history() {
     history.open = false;
     history.open_name.clear();
     history.before.reset();
+    history.noted.reset();
     history.limit_set = false;
     history.warned_full = false;
 }
+
+void set_undo_check(bool on) {
+    history.check = on;
+    history.check_set = true;
+}
+bool undo_check() { return check_now(); }
+std::size_t undo_check_failures() { return history.check_failures; }

@@ -13,7 +13,15 @@
 // redo steps. When the table is larger than the memory limit (or cannot be copied) the command runs unrecorded:
 // end_step then prints "<name> cannot be undone: the analysis is too large to copy" when it changed something,
 // and forgets every earlier step, which no longer fits the table.
-void begin_step(std::string name);
+// A step that declares StepReach::noted copies nothing at its start: its command calls note_partial_write before
+// its first write to each partial (and may append partials), and only those partials are copied and compared.
+// A noted step whose copies would pass the memory limit takes the too-large path; one whose command removes or
+// moves partials prints "<name> cannot be undone: it changed more than it noted" and forgets every step.
+enum class StepReach {
+    table,  // the whole table
+    noted,  // the partials the command notes, and the ones it appends
+};
+void begin_step(std::string name, StepReach reach = StepReach::table);
 // Renames the step being recorded (a gesture learns at its release what it was).
 void rename_open_step(std::string name);
 // What a command changed: nothing, only selection flags and picks, or the analysis itself (breakpoints, partials,
@@ -51,6 +59,14 @@ void set_history_limit(std::size_t bytes);
 std::size_t default_history_limit();
 // Forgets every step and the open one, and sets the limit to the default (start-up, tests).
 void reset_history();
+
+// Checking noted steps (tests, debug builds, LUMENTROVE_UNDO_CHECK=1): each noted step is taken back and forth
+// once as it ends and the table compared with its fingerprint from the start, so that a command that writes a
+// partial it did not note is found. A failure prints "Undo check: <name> changed partials it did not note",
+// forgets every step and is counted.
+void set_undo_check(bool on);
+bool undo_check();
+std::size_t undo_check_failures();
 
 // Bytes one copy of the table takes: breakpoint arrays and side arrays.
 std::size_t table_bytes();

@@ -1,4 +1,5 @@
-// Undo steps: the table compared row by row with its copy from before a command, and steps swapped back in.
+// Undo steps: the table compared row by row with its copy from before a command (or with the rows the command
+// noted), and steps swapped back in.
 #include "core/undo_step.h"
 
 #include <algorithm>
@@ -150,13 +151,25 @@ bool changes_analysis(const std::vector<Hunk>& hunks, const Ranges& before) {
     return false;
 }
 
-std::uint64_t row_hash(const RowsOf& a, std::size_t i) {
+std::uint64_t hash_of(std::int32_t np, const PartialEval& ev, const XEntry& xa, const std::vector<Breakpoint>& bps) {
     Hasher h;
-    h.add(entry(a.np, i));
-    h.add(entry(a.ev, i));
-    h.add(entry(a.xa, i));
-    for (const Breakpoint& b : a.bps[i]) h.add(b);
+    h.add(np);
+    h.add(ev);
+    h.add(xa);
+    for (const Breakpoint& b : bps) h.add(b);
     return h.h;
+}
+
+std::uint64_t row_hash(const RowsOf& a, std::size_t i) {
+    return hash_of(entry(a.np, i), entry(a.ev, i), entry(a.xa, i), a.bps[i]);
+}
+
+std::uint64_t row_hash(const Row& r) { return hash_of(r.npoints, r.eval, r.x, r.bps); }
+
+// Row r as it stands at row j of b, bit for bit.
+bool same_row(const Row& r, const RowsOf& b, std::size_t j) {
+    return r.npoints == entry(b.np, j) && same(r.eval, entry(b.ev, j)) && same(r.x, entry(b.xa, j)) &&
+           same(r.bps, b.bps[j]);
 }
 
 template <class T>
@@ -256,7 +269,113 @@ std::vector<Hunk> aligned_hunks(Snapshot& s) {
     return hunks;
 }
 
+// Frees the copies of a noted step for the hashes of the rows they held.
+void drop_copies(Noted& n) noexcept {
+    n.over = true;
+    try {
+        n.hashes.reserve(n.hashes.size() + n.rows.size());
+        for (const auto& [i, r] : n.rows) n.hashes.emplace(i, row_hash(r));
+    } catch (const std::bad_alloc&) {
+        n.lost = true;
+    }
+    std::vector<std::pair<std::int32_t, Row>>().swap(n.rows);
+    n.bytes = 0;
+}
+
+// Swaps the step's rows with the table's in place: every hunk replaces as many rows as it holds and the side
+// arrays keep their lengths, so nothing moves but those rows. False (table untouched) when the step is not of
+// that kind.
+bool swap_in_place(Step& step) {
+    if (step.has_tails) return false;
+    const std::size_t count = static_cast<std::size_t>(std::max(partials, 0));
+    if (npoints.size() < count || peval.size() < count || xarray.size() < count) return false;
+    std::size_t end = 0;
+    for (const Hunk& h : step.hunks) {
+        if (h.at < 0 || static_cast<std::size_t>(h.at) < end || static_cast<std::size_t>(h.count) != h.rows.size() ||
+            static_cast<std::size_t>(h.at) + h.rows.size() > count)
+            return false;
+        end = static_cast<std::size_t>(h.at) + h.rows.size();
+    }
+    for (Hunk& h : step.hunks)
+        for (std::size_t k = 0; k < h.rows.size(); ++k) {
+            const std::size_t i = static_cast<std::size_t>(h.at) + k;
+            Row& r = h.rows[k];
+            std::swap(parray[i], r.bps);
+            std::swap(npoints[i], r.npoints);
+            std::swap(peval[i], r.eval);
+            std::swap(xarray[i], r.x);
+        }
+    swap_globals(step.globals);
+    grow_side_arrays();
+    return true;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Steps that copy only the rows their command noted.
+
+Noted begin_noted() {
+    Noted n;
+    n.partials = std::max(partials, 0);
+    n.tails = tails_of(table_rows());
+    n.globals = current_globals();
+    return n;
+}
+
+void note_row(Noted& n, std::int32_t i, std::size_t limit) noexcept {
+    if (i < 0 || i >= n.partials || i >= partials || n.lost || n.reshaped) return;
+    const std::size_t at = static_cast<std::size_t>(i);
+    try {
+        if (n.over) {
+            n.hashes.emplace(i, row_hash(table_rows(), at));
+            return;
+        }
+        if (!n.seen.insert(i).second) return;
+        Row r{parray[at], entry(npoints, at), entry(peval, at), entry(xarray, at)};
+        n.bytes += row_bytes(r);
+        n.rows.emplace_back(i, std::move(r));
+        if (n.bytes > limit) drop_copies(n);
+    } catch (const std::bad_alloc&) {
+        drop_copies(n);
+        n.lost = true;
+    }
+}
+
+bool record_noted(Noted& n, Step& step) {
+    std::sort(n.rows.begin(), n.rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    RowsOf now = table_rows();
+    for (auto& [i, r] : n.rows) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (same_row(r, now, at)) continue;
+        if (step.hunks.empty() || step.hunks.back().at + step.hunks.back().count != i)
+            step.hunks.push_back(Hunk{i, 0, {}});
+        step.hunks.back().count += 1;
+        step.hunks.back().rows.push_back(std::move(r));
+    }
+    if (partials > n.partials) step.hunks.push_back(Hunk{n.partials, partials - n.partials, {}});
+    if (!same(n.tails, tails_of(now))) {
+        step.has_tails = true;
+        step.tails = std::move(n.tails);
+    }
+    step.globals = n.globals;
+    if (step.hunks.empty() && !step.has_tails && same(step.globals, current_globals())) return false;
+    step.change = changes_analysis(step.hunks, step.globals.ranges) ? StepChange::analysis : StepChange::selection_only;
+    return true;
+}
+
+bool noted_changed(const Noted& n) {
+    if (n.lost || n.reshaped || partials != n.partials) return true;
+    RowsOf now = table_rows();
+    for (const auto& [i, r] : n.rows)
+        if (!same_row(r, now, static_cast<std::size_t>(i))) return true;
+    for (const auto& [i, h] : n.hashes)
+        if (row_hash(now, static_cast<std::size_t>(i)) != h) return true;
+    return !same(n.tails, tails_of(now)) || !same(n.globals, current_globals());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Whole-table steps, and applying either kind.
 
 Snapshot take_snapshot() { return Snapshot{parray, npoints, peval, xarray, current_globals(), partials}; }
 
@@ -274,6 +393,7 @@ bool record_difference(Snapshot& s, Step& step) {
 }
 
 bool apply(Step& step) {
+    if (swap_in_place(step)) return true;
     const std::size_t count = static_cast<std::size_t>(std::max(partials, 0));
     std::size_t end = 0, grown = count;
     for (const Hunk& h : step.hunks) {

@@ -1,10 +1,13 @@
 // One undo step: the rows of the table a command changed, found by comparing the table with a copy taken before
-// it, and the swap that puts a step back into the table. The undo history's parts; nothing else uses them.
+// it (or with copies of only the rows the command noted before writing them), and the swap that puts a step back
+// into the table. The undo history's parts; nothing else uses them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,6 +72,34 @@ struct Snapshot {
     Globals globals;
     std::int32_t partials = 0;
 };
+
+// What a step that records only noted rows keeps while its command runs: copies of the rows as they were before
+// their first write, the partial count, the side-array tails and the global state of the start. Past the memory
+// limit (or when a copy fails) it keeps only a hash of each noted row, enough to tell whether the command
+// changed anything.
+struct Noted {
+    std::int32_t partials = 0;                     // the count when the step began; later rows were appended
+    std::vector<std::pair<std::int32_t, Row>> rows;  // noted rows as they were, in the order noted
+    std::unordered_set<std::int32_t> seen;         // rows copied
+    std::unordered_map<std::int32_t, std::uint64_t> hashes;  // noted rows' hashes, once over (the first kept)
+    std::size_t bytes = 0;                         // the copies' bytes
+    bool over = false;                             // the copies went over the limit: hashes only
+    bool lost = false;                             // not even a hash could be kept: count the step as a change
+    bool reshaped = false;                         // partials were removed or moved, which noting cannot follow
+    Tails tails;
+    Globals globals;
+};
+
+// The start of a noted step (throws std::bad_alloc when memory runs out).
+Noted begin_noted();
+// Copies row i before its first write unless it is noted already or was appended by the command; past `limit`
+// bytes drops every copy for hashes. Never throws: the command is part way through its writes.
+void note_row(Noted& n, std::int32_t i, std::size_t limit) noexcept;
+// Like record_difference, comparing only the noted rows (moved out of n) and taking appended rows as inserted.
+// Call only when neither over, lost nor reshaped.
+bool record_noted(Noted& n, Step& step);
+// Whether the command changed the table or the state (for a step that went over its limit: hashes only).
+bool noted_changed(const Noted& n);
 
 // A copy of the table, its side arrays and the global state (throws std::bad_alloc when memory runs out).
 Snapshot take_snapshot();

@@ -65,9 +65,11 @@ void fade(int in) {
     if (!results_in_bounds_or_report(all_selected([](const Breakpoint& b) { return level_in_bounds(b.amp - 96.0); }),
                                      in == 1 ? "fade-in" : "fade-out"))
         return;
-    for (auto& pts : parray)
+    for (std::size_t i = 0; i < parray.size(); ++i) {
+        auto& pts = parray[i];
         for_each_selected_run(pts, [&](int s, int e) {
             if (e <= s) return;
+            note_partial_write(static_cast<int>(i));
             float len = static_cast<float>(e - s);
             for (int k = s; k <= e; ++k) {
                 auto& b = pts[static_cast<std::size_t>(k)];
@@ -79,6 +81,7 @@ void fade(int in) {
                 }
             }
         });
+    }
 }
 
 void gain(float level) {
@@ -87,9 +90,14 @@ void gain(float level) {
             all_selected([&](const Breakpoint& b) { return level_in_bounds(static_cast<double>(b.amp) + level); }),
             "gain"))
         return;
-    for (auto& pts : parray)
-        for (auto& b : pts)
-            if (is_sel(b)) b.amp += level;
+    for (std::size_t i = 0; i < parray.size(); ++i) {
+        bool noted = false;
+        for (auto& b : parray[i]) {
+            if (!is_sel(b)) continue;
+            if (!noted) note_partial_write(static_cast<int>(i)), noted = true;
+            b.amp += level;
+        }
+    }
 }
 
 void pitch(float factor) {

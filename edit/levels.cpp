@@ -23,7 +23,9 @@ Breakpoint& breakpoint_at(int p, int b) {
 // The step reaches a picked breakpoint only when the sweep step has not already changed it.
 void step_pick(int p, int b, float step) {
     Breakpoint& bp = breakpoint_at(p, b);
-    if (bp.selected != 1) bp.amp += step;
+    if (bp.selected == 1) return;
+    note_partial_write(p);
+    bp.amp += step;
 }
 
 void step_picks(float step) {
@@ -51,9 +53,14 @@ bool move_low_amps(float factor) {
     for (const auto& pts : parray)
         for (const auto& b : pts)
             if (b.amp < floorAmp && !level_in_bounds(b.amp + (floorAmp - b.amp) * factor)) return false;
-    for (auto& pts : parray)
-        for (auto& b : pts)
-            if (b.amp < floorAmp) b.amp += (floorAmp - b.amp) * factor;
+    for (std::size_t i = 0; i < parray.size(); ++i) {
+        bool noted = false;
+        for (auto& b : parray[i]) {
+            if (!(b.amp < floorAmp)) continue;
+            if (!noted) note_partial_write(static_cast<int>(i)), noted = true;
+            b.amp += (floorAmp - b.amp) * factor;
+        }
+    }
     compute_amp_range();
     return true;
 }
@@ -70,9 +77,14 @@ void amp_step(int sign) {
             for (const auto& b : pts)
                 if (b.selected == 1) in_bounds = in_bounds && level_in_bounds(b.amp + step);
         // A step that would take a level out of the table's bounds is not taken.
-        for (auto& pts : parray)
-            for (auto& b : pts)
-                if (b.selected == 1 && in_bounds) b.amp += step;
+        for (std::size_t i = 0; i < parray.size() && in_bounds; ++i) {
+            bool noted = false;
+            for (auto& b : parray[i]) {
+                if (b.selected != 1) continue;
+                if (!noted) note_partial_write(static_cast<int>(i)), noted = true;
+                b.amp += step;
+            }
+        }
         if (increment == 0) con.line("Amp: set the step value");
         compute_amp_range();
         if (dwbg) con.printf(sign > 0 ? "\t++%3.1f dB\n" : "\t--%3.1f dB\n", increment);

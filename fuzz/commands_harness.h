@@ -163,6 +163,7 @@ inline void load_small_table() {
     reset_input_state();
     reset_play_display();
     reset_history();
+    set_undo_check(true);  // a command that writes partials it did not note is a fault
     for (OutputUnit* u : {wgen.unit, zgen.unit, fplayer.unit})
         if (u) stop_unit(*u);
     reset_audio_state();
@@ -218,6 +219,7 @@ inline std::string run_commands(std::span<const std::uint8_t> bytes) {
     std::filesystem::current_path(scratch_folder(), ec);
     if (ec) return "cannot enter the scratch folder";
     load_small_table();
+    const std::size_t check_failures = undo_check_failures();
     std::istringstream in;
     con.bind(in, null_out);
     auto typed = [&](const std::string& s) {
@@ -281,6 +283,8 @@ inline std::string run_commands(std::span<const std::uint8_t> bytes) {
             } catch (const ExitRequest&) {
             }
             if (fault.empty()) fault = fault_after_action();
+            if (fault.empty() && undo_check_failures() != check_failures)
+                fault = "a command changed partials its undo step did not note";
             if (!fault.empty())
                 fault += " (after action " + std::to_string(step) + ", kind " + std::to_string(op) + ")";
         }

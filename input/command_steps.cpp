@@ -13,8 +13,8 @@ void after_table_change(StepChange change) {
     if (change == StepChange::analysis) note_table_changed();
 }
 
-StepScope::StepScope(std::string name) : own_(!step_open()) {
-    if (own_) begin_step(std::move(name));
+StepScope::StepScope(std::string name, StepReach reach) : own_(!step_open()) {
+    if (own_) begin_step(std::move(name), reach);
 }
 
 StepScope::~StepScope() {

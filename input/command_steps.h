@@ -16,7 +16,7 @@ void after_table_change(StepChange change);
 // Records one step around a command. Inside a gesture being recorded the command becomes part of it.
 class StepScope {
 public:
-    explicit StepScope(std::string name);
+    explicit StepScope(std::string name, StepReach reach = StepReach::table);
     ~StepScope();
     StepScope(const StepScope&) = delete;
     StepScope& operator=(const StepScope&) = delete;
@@ -25,12 +25,12 @@ private:
     bool own_;  // this scope opened the step
 };
 
-// Runs `run` (a command returning whether it asks for a redraw) as the step `name`; kNoStep runs it unrecorded.
-// The step is recorded even when the command throws, so that what it changed stays undoable.
+// Runs `run` (a command returning whether it asks for a redraw) as the step `name` of the given reach; kNoStep
+// runs it unrecorded. The step is recorded even when the command throws, so that what it changed stays undoable.
 template <class Run>
-bool run_as_step(const char* name, Run&& run) {
+bool run_as_step(const char* name, StepReach reach, Run&& run) {
     if (name == kNoStep) return run();
-    StepScope scope(name);
+    StepScope scope(name, reach);
     return run();
 }
 

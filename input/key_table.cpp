@@ -52,5 +52,5 @@ std::string key_name(int key, int mods, bool special) {
 bool run_key_binding(const KeyBinding& b, const KeyEvent& e, bool special) {
     if (b.step == kNoStep) return b.run(e);
     std::string name = b.step ? std::string(b.step) : key_name(e.key, e.mods, special);
-    return run_as_step(name.c_str(), [&] { return b.run(e); });
+    return run_as_step(name.c_str(), b.reach, [&] { return b.run(e); });
 }

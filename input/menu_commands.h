@@ -19,6 +19,7 @@ struct MenuBinding {
     int code;
     MenuCommand run;
     const char* step = nullptr;  // name of its undo step; null: "Menu entry <code>"; kNoStep: none
+    StepReach reach = StepReach::table;  // noted: the command notes each partial before writing it
 };
 
 std::span<const MenuBinding> view_menu_commands();  // title, View, Select (but Pick...), Quit

@@ -24,7 +24,7 @@ std::array<std::span<const MenuBinding>, 6> menu_tables() {
 bool run_menu_binding(const MenuBinding& b, const MenuContext& c) {
     if (b.step == kNoStep) return b.run(c);
     std::string name = b.step ? std::string(b.step) : "Menu entry " + std::to_string(c.code);
-    return run_as_step(name.c_str(), [&] { return b.run(c); });
+    return run_as_step(name.c_str(), b.reach, [&] { return b.run(c); });
 }
 
 }  // namespace

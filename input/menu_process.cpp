@@ -187,8 +187,8 @@ bool menu_envelope(const MenuContext&) {
 }
 
 constexpr MenuBinding kProcessCommands[] = {
-    {kMenuFadeIn, menu_fade_in, "Fade In"}, {kMenuFadeOut, menu_fade_out, "Fade Out"},
-    {kMenuGain, menu_gain, "Gain"},         {kMenuPitch, menu_pitch, "Pitch"},
+    {kMenuFadeIn, menu_fade_in, "Fade In", StepReach::noted}, {kMenuFadeOut, menu_fade_out, "Fade Out"},
+    {kMenuGain, menu_gain, "Gain", StepReach::noted}, {kMenuPitch, menu_pitch, "Pitch"},
     {kMenuTime, menu_time, "Time"},         {kMenuScale, menu_scale, "Scale"},
     {kMenuMirror, menu_mirror, "Mirror"},   {kMenuRetro, menu_retro, "Retro"},
     {kMenuEnvelope, menu_envelope, "Envelope"},

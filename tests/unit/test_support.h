@@ -19,6 +19,7 @@
 class ConsoleTest : public ::testing::Test {
 protected:
     std::istringstream in;
+    std::size_t check_failures_ = 0;
     std::ostringstream out;
 
     void SetUp() override {
@@ -26,12 +27,18 @@ protected:
         reset_settings();
         reset_selection_state();
         reset_history();
+        set_undo_check(true);
+        check_failures_ = undo_check_failures();
         note_table_saved();
         con.bind(in, out);
         con.print_notices();  // notices an earlier test left behind
         out.str("");
     }
-    void TearDown() override { con.bind(std::cin, std::cout); }
+    void TearDown() override {
+        // Every command whose step copies only the partials it notes noted each partial it wrote.
+        EXPECT_EQ(undo_check_failures(), check_failures_) << "a command wrote partials its undo step did not note";
+        con.bind(std::cin, std::cout);
+    }
 
     // Replaces what the console will read.
     void type(const std::string& text) {

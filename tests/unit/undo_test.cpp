@@ -151,6 +151,11 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
         {"Pick", [] {}, [this] { type("odd\n"), menu(kMenuPick); }, false},
         {"Keep every second partial", [] {}, [] { key('7', kAltMod); }},
         {"Level up", [] { select_partial(1); }, [] { key('='); }},
+        {"Level down", [] { select_partial(3); }, [] { key('-'); }},
+        {"Level up", [] { click_pick(1, 2), sweepSelect = 0, directSelect = 1; }, [] { key('='); }},
+        {"Fade In", [] { select_partial(0), select_partial(3); }, [] { menu(kMenuFadeIn); }},
+        {"Compress low levels", [] { floorAmp = -25; }, [] { key('=', kAltMod); }},
+        {"Expand low levels", [] { floorAmp = -25; }, [] { key('-', kAltMod); }},
         {"Deselect", [] { select_partial(1), click_pick(1, 2); }, [] { key(127, kCtrlMod); }, false},
         {"Select: Left", [] { parray[0][3].selected = 1, selected = 1; }, [] { key('l', kAltMod); }, false},
         {"Nudge up", [] { click_pick(0, 2), directSelect = 1; }, [] { dispatch_special(101, 0, 0, 0); }},
@@ -205,6 +210,110 @@ TEST_F(Undo, AStepHoldsOnlyTheChangedPartials) {
     const std::size_t removed = parray[1].size() * sizeof(Breakpoint);
     menu(kMenuRemove);
     EXPECT_LT(history_bytes(), removed + 1024);
+}
+
+// The level commands copy only the partials they change: under a memory limit below the table's own size they
+// stay undoable, where a command that needs a copy of the whole table cannot be undone.
+TEST_F(Undo, LevelCommandsNeedNoRoomForTheWholeTable) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool undoable;
+    };
+    const Case cases[] = {
+        {"Gain", [this] { type("-6\n"), menu(kMenuGain); }, true},
+        {"Level up", [] { key('='); }, true},
+        {"Fade In", [] { menu(kMenuFadeIn); }, true},
+        {"Fade Out", [] { menu(kMenuFadeOut); }, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        select_partial(2);
+        const State before = capture();
+        set_history_limit(table_bytes() - 1);
+        printed();
+        c.run();
+        const State after = capture();
+        const std::string text = printed();
+        const std::string refusal = std::string(c.name) + " cannot be undone: the analysis is too large to copy\n";
+        EXPECT_EQ(text.find(refusal) == std::string::npos, c.undoable) << c.name << ": " << text;
+        ASSERT_EQ(undo_steps(), c.undoable ? 1u : 0u) << c.name;
+        if (!c.undoable) continue;
+        EXPECT_LT(history_bytes(), table_bytes() / 2) << c.name;
+        ASSERT_TRUE(undo_step()) << c.name;
+        EXPECT_EQ(difference(capture(), before), "") << c.name;
+        ASSERT_TRUE(redo_step()) << c.name;
+        EXPECT_EQ(difference(capture(), after), "") << c.name;
+    }
+}
+
+// A step that copies only what its command notes, run straight on the history after one earlier step: what the
+// command does inside it, what is printed, the steps left and whether the check found a write it did not note.
+// Every step kept is taken back and forth bit for bit.
+TEST_F(Undo, NotedStepsKeepWhatTheCommandNoted) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* says;
+        std::size_t steps;  // the earlier step, and this one when it is kept
+        bool check_fails = false;
+    };
+    const Case cases[] = {
+        {"a noted write", [] { note_partial_write(1), parray[1][0].amp = -3; }, "", 2},
+        {"noted again after a write",
+         [] {
+             note_partial_write(2), parray[2][0].amp = -3;
+             note_partial_write(2), parray[2][1].freq = 510;
+         },
+         "", 2},
+        {"noted, nothing changed", [] { note_partial_write(0); }, "", 1},
+        {"a selection flag only", [] { note_partial_write(3), parray[3][0].selected = 1, selected = 1; }, "", 2},
+        {"appended partials",
+         [] {
+             note_partial_write(0), parray[0][1].freq = 310;
+             append_partial(steady(3, 0, 0.1f, 900));
+             note_partial_write(partials - 1), parray.back()[0].amp = -7;
+             append_partial(steady(2, 0.5f, 0.1f, 950));
+         },
+         "", 2},
+        {"a replaced partial", [] { replace_partial(0, steady(2, 0.3f, 0.1f, 320)); }, "", 2},
+        {"ranges", [] { maxamp = 3; }, "", 2},
+        {"written without a note", [] { parray[3][0].amp = -3; },
+         "Undo check: Probe changed partials it did not note\n", 0, true},
+        {"one noted, another not", [] { note_partial_write(0), parray[0][0].amp = -2, parray[3][0].amp = -3; },
+         "Undo check: Probe changed partials it did not note\n", 0, true},
+        {"a removal", [] { erase_partial(0); }, "Probe cannot be undone: it changed more than it noted\n", 0, true},
+        {"a move", [] { move_partial_to_end(1); }, "Probe cannot be undone: it changed more than it noted\n", 0,
+         true},
+        {"over the limit, nothing changed", [] { set_history_limit(64), note_partial_write(1); }, "", 1},
+        {"over the limit, changed", [] { set_history_limit(64), note_partial_write(1), parray[1][0].amp = -3; },
+         "Probe cannot be undone: the analysis is too large to copy\n", 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        select_partial(2);
+        key('=');
+        ASSERT_EQ(undo_steps(), 1u);
+        const std::size_t failures = undo_check_failures();
+        const State before = capture();
+        printed();
+        begin_step("Probe", StepReach::noted);
+        c.run();
+        end_step();
+        const State after = capture();
+        EXPECT_EQ(printed(), c.says) << c.what;
+        EXPECT_EQ(undo_check_failures() - failures, c.check_fails ? 1u : 0u) << c.what;
+        check_failures_ = undo_check_failures();
+        ASSERT_EQ(undo_steps(), c.steps) << c.what;
+        EXPECT_STREQ(check_table(), "") << c.what;
+        if (c.steps < 2) continue;
+        EXPECT_EQ(next_undo_name(), "Probe") << c.what;
+        ASSERT_TRUE(undo_step()) << c.what;
+        EXPECT_EQ(difference(capture(), before), "") << c.what;
+        EXPECT_STREQ(check_table(), "") << c.what;
+        ASSERT_TRUE(redo_step()) << c.what;
+        EXPECT_EQ(difference(capture(), after), "") << c.what;
+    }
 }
 
 TEST_F(Undo, NothingToUndoOrRedoRefusalsAndCancelsLeaveNoStep) {
