@@ -1,14 +1,24 @@
 // Undo steps on the table of bench_readers' SPEAR text (23198 partials of 300 breakpoints, about 7 million),
 // against a baseline of one copy of the table plus one comparison of the copy with it, in the same run.
-// BM_GainStep times only what recording adds to a gain on 10 partials (begin_step + end_step); its counter
-// step_over_partials is the memory the step holds over those 10 partials' breakpoint bytes. BM_Undo and BM_Redo
-// time taking that step back and forth.
+// BM_Gain10_Step runs a gain on 10 partials alone and recorded as the Gain menu entry records it (its binding's
+// reach), BM_Gain10_WholeTableStep recorded with the whole-table copy that commands declaring nothing still use;
+// BM_GainAll_* do the same for a gain on every partial, a command that changes the whole table. Counters:
+// command_ms, the gain alone; added_ms, what recording adds to it; step_over_partials, the bytes the step keeps
+// over the changed partials' breakpoint bytes; peak_over_partials, the most the recording held at any moment
+// (counted by the operator new below) over the same. BM_Undo and BM_Redo time taking the gain on 10 partials back and forth.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <new>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/console.h"
@@ -17,7 +27,51 @@
 #include "core/table.h"
 #include "core/undo_history.h"
 #include "edit/level_pitch_time.h"
+#include "input/menu.h"
+#include "input/menu_commands.h"
 #include "ratio_reporter.h"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bytes in use through operator new, and the most in use since the last reset of the peak.
+
+namespace {
+std::atomic<std::size_t> live_bytes{0}, peak_bytes{0};
+
+void count_in(void* p) {
+    const std::size_t now = live_bytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) +
+                            malloc_usable_size(p);
+    std::size_t peak = peak_bytes.load(std::memory_order_relaxed);
+    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+void count_out(void* p) {
+    if (p) live_bytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+}
+}  // namespace
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The replacements below pair malloc with free themselves.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    count_in(p);
+    return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    void* p = std::malloc(n ? n : 1);
+    if (p) count_in(p);
+    return p;
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { count_out(p), std::free(p); }
+void operator delete[](void* p) noexcept { count_out(p), std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { count_out(p), std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { count_out(p), std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { count_out(p), std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { count_out(p), std::free(p); }
 
 namespace {
 
@@ -55,13 +109,28 @@ void build_spear_table() {
     recompute_all_pitch();
     refresh_logfreq();
     averages(partials);
-    // Ten partials spread over the table are selected for the gain.
-    for (int k = 0; k < kChanged; ++k) {
-        int p = k * (partials / kChanged);
-        for (auto& b : parray[static_cast<std::size_t>(p)]) b.selected = 1;
-    }
     sweepSelect = selected = 1;
     reset_history();
+}
+
+// Selects every partial, or ten spread over the table; returns the breakpoint bytes of the selected partials.
+double select_partials(bool all) {
+    build_spear_table();
+    double bytes = 0;
+    for (int p = 0; p < partials; ++p) {
+        const bool on = all || p % (partials / kChanged) == 0;
+        auto& pts = parray[static_cast<std::size_t>(p)];
+        for (auto& b : pts) b.selected = on ? 1 : 0;
+        if (on) bytes += static_cast<double>(pts.size() * sizeof(Breakpoint));
+    }
+    return bytes;
+}
+
+// The reach the Gain menu entry's binding declares.
+StepReach gain_reach() {
+    for (const MenuBinding& b : process_menu_commands())
+        if (b.code == kMenuGain) return b.reach;
+    return StepReach::table;
 }
 
 bool same_bits(const std::vector<std::vector<Breakpoint>>& a) {
@@ -88,38 +157,71 @@ void BM_Baseline_CopyAndCompare(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_CopyAndCompare)->Unit(benchmark::kMillisecond);
 
-void BM_GainStep(benchmark::State& state) {
-    build_spear_table();
+// What recording added to each recorded gain benchmark (seconds per command), for the summary.
+std::map<std::string, double> added;
+
+// A gain of +1 dB and one of -1 dB on the selection (so levels stay where they were). Each iteration runs one
+// alone and the other recorded with `reach`, timing each, so that what recording adds is measured against the command
+// in the same moments; each step is forgotten, untimed, before the next.
+void gain_steps(benchmark::State& state, const char* name, bool all, StepReach reach) {
+    using Clock = std::chrono::steady_clock;
+    const double changed = select_partials(all);
     reset_history();
-    float level = 1;
-    double bytes = 0;
+    double kept = 0, peak = 0;
+    Clock::duration alone{}, recorded{};
+    bool alone_first = true;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        begin_step("Gain");
-        auto t1 = std::chrono::steady_clock::now();
-        gain(level);
-        level = -level;
-        auto t2 = std::chrono::steady_clock::now();
-        const std::size_t held = history_bytes();
+        // Which of the two runs first alternates, so that neither always finds the other's traces in the caches.
+        auto run_alone = [&] {
+            auto t0 = Clock::now();
+            gain(alone_first ? 1 : -1);
+            alone += Clock::now() - t0;
+        };
+        if (alone_first) run_alone();
+        const std::size_t before = live_bytes.load(std::memory_order_relaxed);
+        peak_bytes.store(before, std::memory_order_relaxed);
+        auto t0 = Clock::now();
+        begin_step("Gain", reach);
+        gain(alone_first ? -1 : 1);
         end_step();
-        auto t3 = std::chrono::steady_clock::now();
-        bytes = static_cast<double>(history_bytes() - held);
-        state.SetIterationTime(std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count());
+        recorded += Clock::now() - t0;
+        peak = std::max(peak, static_cast<double>(peak_bytes.load(std::memory_order_relaxed) - before));
+        if (!alone_first) run_alone();
+        alone_first = !alone_first;
+        state.PauseTiming();
+        kept = static_cast<double>(history_bytes());
+        reset_history();
+        state.ResumeTiming();
     }
-    const double changed = static_cast<double>(kChanged) * kPoints * sizeof(Breakpoint);
-    state.counters["step_over_partials"] = bytes / changed;
-    state.counters["step_bytes"] = bytes;
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    added[name] = std::chrono::duration<double>(recorded - alone).count() / n;
+    state.counters["command_ms"] = std::chrono::duration<double, std::milli>(alone).count() / n;
+    state.counters["added_ms"] = added[name] * 1e3;
+    state.counters["step_over_partials"] = kept / changed;
+    state.counters["peak_over_partials"] = peak / changed;
     reset_history();
 }
-BENCHMARK(BM_GainStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One gain step recorded once; each iteration takes it back (BM_Undo) or forth (BM_Redo) and, untimed, the other
-// way again.
+void BM_Gain10_Step(benchmark::State& s) { gain_steps(s, "gain on 10 partials", false, gain_reach()); }
+void BM_Gain10_WholeTableStep(benchmark::State& s) {
+    gain_steps(s, "gain on 10 partials, whole-table copy", false, StepReach::table);
+}
+void BM_GainAll_Step(benchmark::State& s) { gain_steps(s, "gain on every partial", true, gain_reach()); }
+void BM_GainAll_WholeTableStep(benchmark::State& s) {
+    gain_steps(s, "gain on every partial, whole-table copy", true, StepReach::table);
+}
+BENCHMARK(BM_Gain10_Step)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gain10_WholeTableStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GainAll_Step)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GainAll_WholeTableStep)->Unit(benchmark::kMillisecond);
+
+// One gain step on 10 partials recorded once; each iteration takes it back (BM_Undo) or forth (BM_Redo) and,
+// untimed, the other way again.
 template <bool Undo>
 void undo_or_redo(benchmark::State& state) {
-    build_spear_table();
+    select_partials(false);
     reset_history();
-    begin_step("Gain");
+    begin_step("Gain", gain_reach());
     gain(1);
     end_step();
     if (!Undo) undo_step();
@@ -141,6 +243,15 @@ void BM_Redo(benchmark::State& state) { undo_or_redo<false>(state); }
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redo)->Unit(benchmark::kMillisecond);
 
+// What recording adds to each gain: the recorded run less the command alone, interleaved in one benchmark.
+void summary(const BenchTimes&) {
+    for (const auto& [name, seconds] : added) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+        print_goal("added to a " + name, text, name == "gain on 10 partials" ? "<= 2 ms" : "in proportion");
+    }
+}
+
 }  // namespace
 
-RATIO_BENCHMARK_MAIN("BM_Baseline_CopyAndCompare")
+RATIO_BENCHMARK_MAIN_WITH("BM_Baseline_CopyAndCompare", summary)

@@ -1,11 +1,12 @@
 """Undo and redo as a user meets them: Edit > Remove taken back with Ctrl+Z and done again with Ctrl+Shift+Z, seen
-in the window and in an export, and Quit's question about unsaved changes."""
+in the window and in an export, a gain taken back and forth to the exact text of its exports, and Quit's question
+about unsaved changes."""
 import os
 import time
 
 from conftest import finish
-from test_menu import (bell, choose, export_spear_all, removal_survivor, say, select_everything,  # noqa: F401
-                       spear_text, start)
+from test_menu import (PROMPT, bell, choose, export_spear_all, removal_survivor, say,  # noqa: F401
+                       select_everything, spear_text, start)
 from test_window import GREEN, find_colour, xdo
 
 
@@ -62,14 +63,14 @@ def test_remove_undone_and_redone_in_the_window_and_the_export(run_app, display,
     key(win, "ctrl+z")
     say(child, "Undo: Remove\n")
     assert wait_green(win, bell, lambda h, t: h == t) == (shown, total)
-    assert exported_partials(pop, child, workdir, "undone.txt") == 82
+    assert exported_partials(pop, child, workdir, "undone") == 82
 
     # Ctrl+Shift+Z removes them again; with nothing left to redo Ctrl+Y says so.
     key(win, "ctrl+shift+z")
     say(child, "Redo: Remove\n")
     hits, _ = wait_green(win, bell, lambda h, t: h <= t // 4)
     assert hits <= total // 4
-    assert exported_partials(pop, child, workdir, "redone.txt") == 1
+    assert exported_partials(pop, child, workdir, "redone") == 1
     key(win, "ctrl+y")
     say(child, "Nothing to redo\n")
 
@@ -78,6 +79,39 @@ def test_remove_undone_and_redone_in_the_window_and_the_export(run_app, display,
     say(child, "Lumentrove> Quit with unsaved changes? (y/n) ")
     child.send("n\n")
     say(child, "Command cancelled\n")
+    pop.choose("Quit")
+    say(child, "Lumentrove> Quit with unsaved changes? (y/n) ")
+    child.send("y\n")
+    out, status = finish(child)
+    assert "Lumentrove QUIT" in out and status == 0
+
+
+def exported_text(pop, child, workdir, name):
+    """The text of Export > Partials > All... (levels as they stand, not normalised) to name.pt."""
+    pop.choose("Export", "Partials", "All...")
+    say(child, PROMPT + "Export: Partials: All... Export All\n", "Enter file name (w/o extension): ")
+    child.send(name + "\n")
+    say(child, "Exporting 82 partials to: " + name + ".pt\n", "\tdone\n")
+    with open(os.path.join(workdir, name + ".pt")) as f:
+        return f.read()
+
+
+def test_gain_undone_and_redone_to_the_exact_levels(run_app, display, workdir):
+    child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
+    select_everything(pop, child)
+    before = exported_text(pop, child, workdir, "before")
+    pop.choose("Process", "Shift", "Gain...")
+    say(child, PROMPT + "Process: Shift:\tGain\t Lumentrove > Enter gain shift (dB):\n             ")
+    child.send("-6\n")
+    gained = exported_text(pop, child, workdir, "gained")
+    assert gained != before
+
+    key(win, "ctrl+z")
+    say(child, "Undo: Gain\n")
+    assert exported_text(pop, child, workdir, "undone") == before
+    key(win, "ctrl+shift+z")
+    say(child, "Redo: Gain\n")
+    assert exported_text(pop, child, workdir, "redone") == gained
     pop.choose("Quit")
     say(child, "Lumentrove> Quit with unsaved changes? (y/n) ")
     child.send("y\n")
