@@ -156,6 +156,10 @@ void begin_step(std::string name, StepReach reach) {
     history.fingerprint = undo::table_fingerprint();
 }
 
+void join_open_step(StepReach reach) {
+    if (history.open && history.noted && reach == StepReach::table) history.noted->widened = true;
+}
+
 void rename_open_step(std::string name) {
     if (history.open) history.open_name = std::move(name);
 }
@@ -181,10 +185,10 @@ void report_check_failure() {
 StepChange end_noted_step() {
     Noted noted = std::move(*history.noted);
     history.noted.reset();
-    if (noted.reshaped) {
+    if (noted.reshaped || noted.widened) {
         con.printf("%s cannot be undone: it changed more than it noted\n", history.open_name.c_str());
         forget_all();
-        if (check_now()) ++history.check_failures;
+        if (noted.reshaped && check_now()) ++history.check_failures;
         return StepChange::analysis;
     }
     if (noted.over || noted.lost) {

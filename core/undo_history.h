@@ -22,6 +22,9 @@ enum class StepReach {
     noted,  // the partials the command notes, and the ones it appends
 };
 void begin_step(std::string name, StepReach reach = StepReach::table);
+// A command of the given reach runs inside the open step and becomes part of it; one that notes nothing inside a
+// noted step leaves that step unrecordable (as a removal inside it would, but not counted by the check).
+void join_open_step(StepReach reach);
 // Renames the step being recorded (a gesture learns at its release what it was).
 void rename_open_step(std::string name);
 // What a command changed: nothing, only selection flags and picks, or the analysis itself (breakpoints, partials,

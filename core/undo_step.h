@@ -86,6 +86,7 @@ struct Noted {
     bool over = false;                             // the copies went over the limit: hashes only
     bool lost = false;                             // not even a hash could be kept: count the step as a change
     bool reshaped = false;                         // partials were removed or moved, which noting cannot follow
+    bool widened = false;                          // a command that notes nothing ran inside the step
     Tails tails;
     Globals globals;
 };

@@ -14,7 +14,10 @@ void after_table_change(StepChange change) {
 }
 
 StepScope::StepScope(std::string name, StepReach reach) : own_(!step_open()) {
-    if (own_) begin_step(std::move(name), reach);
+    if (own_)
+        begin_step(std::move(name), reach);
+    else
+        join_open_step(reach);
 }
 
 StepScope::~StepScope() {

@@ -285,6 +285,18 @@ TEST_F(Undo, NotedStepsKeepWhatTheCommandNoted) {
         {"a removal", [] { erase_partial(0); }, "Probe cannot be undone: it changed more than it noted\n", 0, true},
         {"a move", [] { move_partial_to_end(1); }, "Probe cannot be undone: it changed more than it noted\n", 0,
          true},
+        {"a command noting nothing inside it",
+         [] {
+             StepScope inner("Inner");
+             parray[3][0].amp = -3;
+         },
+         "Probe cannot be undone: it changed more than it noted\n", 0},
+        {"a noted command inside it",
+         [] {
+             StepScope inner("Inner", StepReach::noted);
+             note_partial_write(3), parray[3][0].amp = -3;
+         },
+         "", 2},
         {"over the limit, nothing changed", [] { set_history_limit(64), note_partial_write(1); }, "", 1},
         {"over the limit, changed", [] { set_history_limit(64), note_partial_write(1), parray[1][0].amp = -3; },
          "Probe cannot be undone: the analysis is too large to copy\n", 0},
