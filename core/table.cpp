@@ -230,7 +230,9 @@ void recompute_all_phase() {
     for (int i = 0; i < partials; ++i) {
         auto& pts = parray[i];
         bool any = std::any_of(pts.begin(), pts.end(), [](const Breakpoint& b) { return b.selected == 1; });
-        if (any) continue_phases(pts);
+        if (!any) continue;
+        note_partial_write(i);
+        continue_phases(pts);
     }
 }
 

@@ -115,7 +115,7 @@ void compute_amp_range();
 // moved to start at 0.
 void recompute_times();
 void recompute_all_pitch();
-void recompute_all_phase();
+void recompute_all_phase();  // phases of the partials holding a selection, each noted first
 // logfreq of every breakpoint from the current minfreq and logmaxfreq.
 void refresh_logfreq();
 // Reports and removes partials with no breakpoints.

@@ -187,7 +187,7 @@ bool menu_envelope(const MenuContext&) {
 }
 
 constexpr MenuBinding kProcessCommands[] = {
-    {kMenuFadeIn, menu_fade_in, "Fade In", StepReach::noted}, {kMenuFadeOut, menu_fade_out, "Fade Out"},
+    {kMenuFadeIn, menu_fade_in, "Fade In", StepReach::noted}, {kMenuFadeOut, menu_fade_out, "Fade Out", StepReach::noted},
     {kMenuGain, menu_gain, "Gain", StepReach::noted}, {kMenuPitch, menu_pitch, "Pitch"},
     {kMenuTime, menu_time, "Time"},         {kMenuScale, menu_scale, "Scale"},
     {kMenuMirror, menu_mirror, "Mirror"},   {kMenuRetro, menu_retro, "Retro"},

@@ -154,6 +154,7 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
         {"Level down", [] { select_partial(3); }, [] { key('-'); }},
         {"Level up", [] { click_pick(1, 2), sweepSelect = 0, directSelect = 1; }, [] { key('='); }},
         {"Fade In", [] { select_partial(0), select_partial(3); }, [] { menu(kMenuFadeIn); }},
+        {"Fade Out", [] { select_partial(1); }, [] { menu(kMenuFadeOut); }},
         {"Compress low levels", [] { floorAmp = -25; }, [] { key('=', kAltMod); }},
         {"Expand low levels", [] { floorAmp = -25; }, [] { key('-', kAltMod); }},
         {"Deselect", [] { select_partial(1), click_pick(1, 2); }, [] { key(127, kCtrlMod); }, false},
@@ -224,7 +225,8 @@ TEST_F(Undo, LevelCommandsNeedNoRoomForTheWholeTable) {
         {"Gain", [this] { type("-6\n"), menu(kMenuGain); }, true},
         {"Level up", [] { key('='); }, true},
         {"Fade In", [] { menu(kMenuFadeIn); }, true},
-        {"Fade Out", [] { menu(kMenuFadeOut); }, false},
+        {"Fade Out", [] { menu(kMenuFadeOut); }, true},
+        {"Pitch", [this] { type("2\n"), menu(kMenuPitch); }, false},
     };
     for (const Case& c : cases) {
         SetUp();
