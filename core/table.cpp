@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/console.h"
@@ -119,6 +120,15 @@ int global_parameters() {
     return 0;
 }
 
+// Writes value into a field of partial i, noting the partial first, only when it changes the field's bits, so
+// that a refresh over the whole table notes only the partials it changes.
+template <class T>
+static void write_noted(int i, T& field, T value) {
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+    note_partial_write(i);
+    field = value;
+}
+
 void allocate_side_arrays() {
     std::size_t n = static_cast<std::size_t>(std::max(partials, 0)) + kSpareEntries;
     peval.assign(n, PartialEval{});
@@ -133,9 +143,9 @@ void averages(int count) {
         const auto& pts = parray[i];
         double sum = 0;
         for (const auto& b : pts) sum += b.freq;
-        peval[i].start = pts.front().time;
-        peval[i].dur = pts.back().time - pts.front().time;
-        peval[i].meanfreq = static_cast<float>(sum / static_cast<double>(pts.size()));
+        write_noted(i, peval[i].start, pts.front().time);
+        write_noted(i, peval[i].dur, pts.back().time - pts.front().time);
+        write_noted(i, peval[i].meanfreq, static_cast<float>(sum / static_cast<double>(pts.size())));
         if (dbp) con.printf("avg.f[3%d] = %f\n", i, peval[i].meanfreq);
     }
 }
@@ -216,7 +226,7 @@ void recompute_all_pitch() {
             if (b.freq > maxfreq) maxfreq = b.freq;
         }
         if (i < static_cast<int>(peval.size()))
-            peval[i].meanfreq = static_cast<float>(sum / static_cast<double>(pts.size()));
+            write_noted(i, peval[i].meanfreq, static_cast<float>(sum / static_cast<double>(pts.size())));
         if (below_one_hertz(minfreq)) {
             set_subhertz_log_range();
         } else {
@@ -238,7 +248,7 @@ void recompute_all_phase() {
 
 void refresh_logfreq() {
     for (int i = 0; i < partials; ++i)
-        for (auto& b : parray[i]) b.logfreq = logfreq_of(b.freq, minfreq, logmaxfreq);
+        for (auto& b : parray[i]) write_noted(i, b.logfreq, logfreq_of(b.freq, minfreq, logmaxfreq));
 }
 
 void check_import_sanity() {

@@ -105,9 +105,10 @@ void pitch(float factor) {
             all_selected([&](const Breakpoint& b) { return within_file_bounds(static_cast<double>(b.freq) * factor); }),
             "pitch"))
         return;
-    for (auto& pts : parray)
-        for (auto& b : pts) {
+    for (std::size_t i = 0; i < parray.size(); ++i)
+        for (auto& b : parray[i]) {
             if (!is_sel(b)) continue;
+            note_partial_write(static_cast<int>(i));
             if (b.freq == minfreq) minfreq *= factor;
             if (b.freq == maxfreq) maxfreq *= factor;
             b.freq *= factor;
@@ -149,6 +150,7 @@ void va_pitch(float factor) {
     for (const auto& c : cands) {
         if (dbp) con.printf("TANFR = %fx/s\n", c.factor);
         if (!glides(c)) continue;
+        note_partial_write(c.partial);
         auto& pts = parray[static_cast<std::size_t>(c.partial)];
         for (int k = c.first; k <= c.last; ++k) {
             auto& b = pts[static_cast<std::size_t>(k)];

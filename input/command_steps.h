@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/undo_history.h"
 
@@ -32,6 +33,11 @@ bool run_as_step(const char* name, StepReach reach, Run&& run) {
     if (name == kNoStep) return run();
     StepScope scope(name, reach);
     return run();
+}
+// The same for a command that notes nothing: its step copies the whole table.
+template <class Run>
+bool run_as_step(const char* name, Run&& run) {
+    return run_as_step(name, StepReach::table, std::forward<Run>(run));
 }
 
 // Begins and ends the step of a mouse gesture (press to release); ending without an open step does nothing.

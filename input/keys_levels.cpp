@@ -89,8 +89,8 @@ constexpr KeyBinding kLevelKeys[] = {
     {'F', kAnyMods, floor_up, kNoStep},
     {'f', kAltMod, floor_reset, kNoStep},
     {'f', kAnyMods, floor_down, kNoStep},
-    {'(', kAnyMods, glide_down_key, "Glide down"},
-    {')', kAnyMods, glide_up_key, "Glide up"},
+    {'(', kAnyMods, glide_down_key, "Glide down", StepReach::noted},
+    {')', kAnyMods, glide_up_key, "Glide up", StepReach::noted},
 };
 
 }  // namespace

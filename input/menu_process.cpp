@@ -188,7 +188,7 @@ bool menu_envelope(const MenuContext&) {
 
 constexpr MenuBinding kProcessCommands[] = {
     {kMenuFadeIn, menu_fade_in, "Fade In", StepReach::noted}, {kMenuFadeOut, menu_fade_out, "Fade Out", StepReach::noted},
-    {kMenuGain, menu_gain, "Gain", StepReach::noted}, {kMenuPitch, menu_pitch, "Pitch"},
+    {kMenuGain, menu_gain, "Gain", StepReach::noted}, {kMenuPitch, menu_pitch, "Pitch", StepReach::noted},
     {kMenuTime, menu_time, "Time"},         {kMenuScale, menu_scale, "Scale"},
     {kMenuMirror, menu_mirror, "Mirror"},   {kMenuRetro, menu_retro, "Retro"},
     {kMenuEnvelope, menu_envelope, "Envelope"},

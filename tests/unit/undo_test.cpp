@@ -155,6 +155,10 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
         {"Level up", [] { click_pick(1, 2), sweepSelect = 0, directSelect = 1; }, [] { key('='); }},
         {"Fade In", [] { select_partial(0), select_partial(3); }, [] { menu(kMenuFadeIn); }},
         {"Fade Out", [] { select_partial(1); }, [] { menu(kMenuFadeOut); }},
+        {"Pitch", [] { select_partial(1); }, [this] { type("1.1\n"), menu(kMenuPitch); }},
+        {"Pitch", [] { select_partial(3); }, [this] { type("2\n"), menu(kMenuPitch); }},
+        {"Pitch", [] { select_partial(0); }, [this] { type("v 1.5\n"), menu(kMenuPitch); }},
+        {"Glide up", [] { select_partial(2); }, [] { key(')'); }},
         {"Compress low levels", [] { floorAmp = -25; }, [] { key('=', kAltMod); }},
         {"Expand low levels", [] { floorAmp = -25; }, [] { key('-', kAltMod); }},
         {"Deselect", [] { select_partial(1), click_pick(1, 2); }, [] { key(127, kCtrlMod); }, false},
@@ -226,7 +230,8 @@ TEST_F(Undo, LevelCommandsNeedNoRoomForTheWholeTable) {
         {"Level up", [] { key('='); }, true},
         {"Fade In", [] { menu(kMenuFadeIn); }, true},
         {"Fade Out", [] { menu(kMenuFadeOut); }, true},
-        {"Pitch", [this] { type("2\n"), menu(kMenuPitch); }, false},
+        {"Pitch", [this] { type("1.1\n"), menu(kMenuPitch); }, true},
+        {"Scale", [this] { type("1.5 2 1\n"), menu(kMenuScale); }, false},
     };
     for (const Case& c : cases) {
         SetUp();
