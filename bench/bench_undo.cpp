@@ -248,7 +248,7 @@ void summary(const BenchTimes&) {
     for (const auto& [name, seconds] : added) {
         char text[32];
         std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-        print_goal("added to a " + name, text, name == "gain on 10 partials" ? "<= 2 ms" : "in proportion");
+        print_goal("added to a " + name, text, name == "gain on 10 partials" ? "<= 2 ms" : "none: for comparison");
     }
 }
 
