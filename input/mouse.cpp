@@ -103,6 +103,7 @@ bool dispatch_mouse(int button, int state, int mods, int x, int y) {
 }
 
 void mouse(int button, int state, int x, int y) {
+    if (view_state.answer_wait) return;  // no gesture inside the command that asks
     if (dispatch_mouse(button, state, glutGetModifiers(), x, y)) glutPostRedisplay();
     con.flush();
 }
