@@ -106,6 +106,18 @@ std::optional<std::string> after_marker(const std::string& line) {
     return rest;
 }
 
+// The last line of printed text that has something to show, as the window shows it.
+std::string last_line(std::string_view printed) {
+    std::string last;
+    while (!printed.empty()) {
+        std::size_t nl = printed.find('\n');
+        std::string line = plain_line(printed.substr(0, nl));
+        printed.remove_prefix(nl == std::string_view::npos ? printed.size() : nl + 1);
+        if (!line.empty()) last = std::move(line);
+    }
+    return last;
+}
+
 }  // namespace
 
 void Console::keep_lines(std::string_view s) {
@@ -191,6 +203,11 @@ void Console::before_read() {
     if (command_.empty()) command_ = command_of(heading_);
     if (!since_read_.empty()) {
         std::string p = prompt_of(since_read_);
+        // A heading is no question: when the marked line is the command's heading, a later line that asks is.
+        if (!command_.empty() && p == command_) {
+            std::string last = last_line(since_read_);
+            if (!last.empty() && (last.back() == ':' || last.back() == '?')) p = std::move(last);
+        }
         if (!p.empty()) prompt_ = std::move(p);
         since_read_.clear();
     }

@@ -73,7 +73,8 @@ public:
     static constexpr std::size_t kKeptLines = 200;
 
     // The question a dialogue waits on: the last line printed since the command began that follows a
-    // "Lumentrove> " marker, or else the last line printed, without colours, tabs or the marker.
+    // "Lumentrove> " marker, or else the last line printed, without colours, tabs or the marker. When the marked
+    // line is the command's heading (dialogue_command), a later line ending in ':' or '?' is the question.
     const std::string& dialogue_prompt() const { return prompt_; }
     // The name of the command that asks: its heading, the first line printed since it began, from the prompt
     // marker up to the next one ("Process: Shift: Gain"); empty when it printed none before its question.

@@ -129,6 +129,14 @@ TEST_F(ConsoleLines, CommandNameIsTheHeading) {
     type("1\n");
     con.read_token();
     EXPECT_EQ(con.dialogue_command(), "Process: Shift: Gain");
+    EXPECT_EQ(con.dialogue_prompt(), "Enter gain shift (dB):");
+    // A heading with the question on a later line: the line that asks is the question.
+    con.begin_command();
+    con.print("\x1b[31mLumentrove> \x1b[0mExport: Save\t Save\nEnter file name (Enter for bell.sdif): \n      ");
+    type("\n");
+    con.read_line();
+    EXPECT_EQ(con.dialogue_command(), "Export: Save Save");
+    EXPECT_EQ(con.dialogue_prompt(), "Enter file name (Enter for bell.sdif):");
     con.begin_command();
     EXPECT_EQ(con.dialogue_command(), "");
 }
