@@ -15,6 +15,7 @@
 
 #include "core/notices.h"
 #include "core/realtime.h"
+#include "core/terminal_input.h"
 
 Console con(std::cin, std::cout);
 
@@ -280,6 +281,11 @@ void Console::skip_rest_of_line() {
 void Console::discard_pending_input() {
     if (in_ != &std::cin) return;
     flush();
+    // Through the terminal's own buffer the check never waits, also at the end of input (no terminal).
+    if (auto* terminal = dynamic_cast<TerminalInput*>(std::cin.rdbuf())) {
+        if (terminal->text_waiting()) std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        return;
+    }
     bool waiting = std::cin.rdbuf()->in_avail() > 0;
     if (!waiting) {
         pollfd fd{STDIN_FILENO, POLLIN, 0};

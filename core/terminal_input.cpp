@@ -64,6 +64,13 @@ TerminalInput::int_type TerminalInput::underflow() {
     }
 }
 
+bool TerminalInput::text_waiting() {
+    if (gptr() < egptr()) return true;
+    if (ended_) return false;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0 && read_descriptor();
+}
+
 std::streamsize TerminalInput::showmanyc() {
     if (gptr() < egptr()) return egptr() - gptr();
     return 0;

@@ -18,6 +18,9 @@ class TerminalInput : public std::streambuf {
 public:
     // True once standard input has reached its end or failed.
     bool ended() const { return ended_; }
+    // Whether text is waiting to be read now, without waiting for any: what the buffer holds, or what the
+    // descriptor has ready (read into the buffer). False at the end of input.
+    bool text_waiting();
 
 protected:
     int_type underflow() override;

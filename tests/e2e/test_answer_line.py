@@ -8,8 +8,12 @@ import re
 import time
 
 import pexpect
+import shutil
 
-from conftest import finish, wait_for_window, window_ids
+from conftest import BIN, NO_SOUND, data, finish, wait_for_window
+from test_menu import QUIT_ENV
+from test_window import Window
+from popup import Popup
 from test_desktop import titled, waiting_line_pixels
 from test_menu import PROMPT, bell, lisp_levels, say, select_everything, start  # noqa: F401 (bell: a fixture)
 from test_window import SIZE, xdo
@@ -208,3 +212,32 @@ def test_close_button_while_a_dialogue_waits_cancels_it_first(run_app, display, 
     out, status = finish(child)
     assert "Lumentrove QUIT" in out
     assert status == 0
+
+
+def test_without_a_terminal_the_window_answers(display, workdir):
+    """Standard input closed, as from the desktop entry: a question still waits, is answered in the window, and
+    its answer shows on the console output."""
+    shutil.copy(data("bell.txt"), workdir)
+    env = {**os.environ, **NO_SOUND, **QUIT_ENV, "DISPLAY": display, "HOME": workdir,
+           "LUMENTROVE_WINDOW_SIZE": "450x450"}
+    child = pexpect.spawn("/bin/sh", ["-c", 'exec "$0" bell.txt < /dev/null', BIN], cwd=workdir, env=env,
+                          encoding="utf-8", timeout=90, dimensions=(50, 200))
+    try:
+        win = Window(display, child, "Lumentrove: bell.txt")
+        pop = Popup(win)
+        select_everything(pop, child)
+        pop.choose(*GAIN)
+        say(child, GAIN_DIALOGUE)
+        waiting(win)
+        type_in_window(win, "-6", "Return")
+        say(child, "-6\n")
+        assert wait_for_window(display, "^Lumentrove: bell.txt \\(changed\\)$")
+        press_close_button(display, win.wid)
+        say(child, QUESTION)
+        waiting(win)
+        type_in_window(win, "y", "Return")
+        out, status = finish(child)
+        assert "Lumentrove QUIT" in out and status == 0
+    finally:
+        if child.isalive():
+            child.terminate(force=True)
