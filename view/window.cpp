@@ -139,6 +139,18 @@ void timerCB(int /*value*/) {
     glutTimerFunc(100, timerCB, 100);
 }
 
+namespace {
+// freeglut destroys the window itself when a close message reaches it before the event loop has taken it off
+// the queue (it can arrive while freeglut reads its events): without a window the program ends, as Quit does.
+void window_closed() {
+    window_open = false;
+    con.line("Lumentrove QUIT");
+    if (release_audio_midi) release_audio_midi();
+    con.flush();
+    std::exit(0);
+}
+}  // namespace
+
 void create_window(const char* program_name) {
     int argc = 1;
     char name[256] = {0};
@@ -169,6 +181,7 @@ void create_window(const char* program_name) {
     initialize();
     glutReshapeFunc(reshape);
     glutDisplayFunc(maindisplay);
+    glutCloseFunc(window_closed);
     tCallbackReg = 0;
 }
 
