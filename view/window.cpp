@@ -157,8 +157,8 @@ void create_window(const char* program_name) {
     std::snprintf(name, sizeof name, "%s", program_name);
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
-    // The close button is taken off the queue before freeglut sees it (run_event_loop); should one reach
-    // freeglut all the same, the program goes on.
+    // The close button's message is taken off the queue before freeglut sees it (run_event_loop); one that
+    // reaches freeglut all the same ends the program through window_closed.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(200, 50);
