@@ -76,5 +76,6 @@ void special(int k, int x, int y) {
         return;
     }
     if (dispatch_special(k, glutGetModifiers(), x, y)) glutPostRedisplay();
+    end_answer_wait();  // PageDown and PageUp may ask
     con.flush();
 }
