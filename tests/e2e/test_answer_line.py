@@ -241,3 +241,15 @@ def test_without_a_terminal_the_window_answers(display, workdir):
     finally:
         if child.isalive():
             child.terminate(force=True)
+
+
+def test_f2_shows_and_hides_the_console_panel(run_app, display, workdir):
+    child, win, pop, _ = start(run_app, display, workdir, "bell.txt")
+    plain = win.settle()
+    type_in_window(win, None, "F2")
+    # The panel lies over the plot below the help block, dark, with the console's last lines.
+    shown = wait_for(win, lambda s: window_crop(s, win)[100:380] != window_crop(plain, win)[100:380], "the panel")
+    assert waiting_line_pixels(shown, win) == 0  # no question waits
+    type_in_window(win, None, "F2")
+    wait_for(win, lambda s: window_crop(s, win) == window_crop(plain, win), "the frame without the panel")
+    child.terminate(force=True)
