@@ -172,7 +172,7 @@ def test_save_keeps_the_points_of_a_partial_whose_times_go_back(run_app, display
     assert [t for t, _, _ in listed_table(before)[0]] == [0.0, 0.3, 0.2, 0.4, 0.1]
     child, win, pop, _ = start(run_app, display, workdir, "back.txt")
     ctrl_s(win)
-    say(child, "Export: Save\t Save\n", "Enter file name: \n" + " " * 17)
+    say(child, "Export: Save\t Save\n", "Enter file name (Enter for back.sdif): \n" + " " * 17)
     child.send("back.sdif\n")
     say(child, "Saving 2 partials to: back.sdif\n\tdone\n")
     quit_with_status_0(pop, child)
