@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/table.h"
+#include "core/terminal_input.h"
 #include "formats/load.h"
 #include "input/callbacks.h"
 #include "input/script_mode.h"
@@ -31,6 +32,8 @@ void start_audio_midi() {
 int run(int argc, char** argv) {
     // Before any thread starts: a signal then ends the program only after sound and MIDI are closed.
     start_signal_release();
+    // Answers come from the terminal, or from the window once it is open, whichever answers first.
+    attach_terminal_input();
     // Every fatal exit from here on releases whatever sound and MIDI exist by then.
     release_audio_midi = cleanupAudioMIDI;
     reset_selection_state();

@@ -10,10 +10,12 @@
 #include <strings.h>
 #include <iostream>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/notices.h"
 #include "core/realtime.h"
+#include "core/terminal_input.h"
 
 Console con(std::cin, std::cout);
 
@@ -53,6 +55,10 @@ void Console::print(std::string_view s) {
 
 void Console::write_text(std::string_view s) {
     out_->write(s.data(), static_cast<std::streamsize>(s.size()));
+    keep_lines(s);
+    constexpr std::size_t kHeading = 512;
+    if (heading_.find('\n') == std::string::npos && heading_.size() < kHeading)
+        heading_.append(s.substr(0, kHeading - heading_.size()));
     // Only the end matters to a prompt: the text is cut back to its last 4 KB whenever it has grown past 8 KB.
     constexpr std::size_t kKept = 4096;
     if (s.size() > kKept) s.remove_prefix(s.size() - kKept);
@@ -101,7 +107,53 @@ std::optional<std::string> after_marker(const std::string& line) {
     return rest;
 }
 
+// The last line of printed text that has something to show, as the window shows it.
+std::string last_line(std::string_view printed) {
+    std::string last;
+    while (!printed.empty()) {
+        std::size_t nl = printed.find('\n');
+        std::string line = plain_line(printed.substr(0, nl));
+        printed.remove_prefix(nl == std::string_view::npos ? printed.size() : nl + 1);
+        if (!line.empty()) last = std::move(line);
+    }
+    return last;
+}
+
 }  // namespace
+
+void Console::keep_lines(std::string_view s) {
+    // A carriage return starts the line again, as on the terminal (the render's progress line).
+    constexpr std::size_t kLineChars = 512;
+    for (char c : s) {
+        if (c == '\n') {
+            lines_.push_back(plain_line(open_line_));
+            open_line_.clear();
+            if (lines_.size() > kKeptLines) lines_.pop_front();
+        } else if (c == '\r') {
+            open_line_.clear();
+        } else if (open_line_.size() < kLineChars) {
+            open_line_.push_back(c);
+        }
+    }
+}
+
+std::deque<std::string> Console::recent_lines() const {
+    std::deque<std::string> out = lines_;
+    std::string open = plain_line(open_line_);
+    if (!open.empty()) {
+        out.push_back(std::move(open));
+        if (out.size() > kKeptLines) out.pop_front();
+    }
+    return out;
+}
+
+void Console::echo_answer(std::string_view answer) {
+    // Not part of what the next prompt is taken from: the answer is no question.
+    std::string text = std::string(answer) + "\n";
+    out_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    out_->flush();
+    keep_lines(text);
+}
 
 std::string prompt_of(std::string_view printed) {
     std::string marked, last;
@@ -119,10 +171,44 @@ std::string prompt_of(std::string_view printed) {
     return marked.empty() ? last : marked;
 }
 
+// Where the first prompt marker at or after `from` begins and ends in a plain line; npos when there is none.
+static std::pair<std::size_t, std::size_t> first_marker(const std::string& line, std::size_t from) {
+    for (std::size_t i = from; i + 10 <= line.size(); ++i) {
+        if (strncasecmp(line.c_str() + i, "lumentrove", 10) != 0) continue;
+        std::size_t j = i + 10;
+        if (j < line.size() && line[j] == ' ') ++j;
+        if (j < line.size() && line[j] == '>') return {i, j + 1};
+    }
+    return {std::string::npos, std::string::npos};
+}
+
+std::string command_of(std::string_view printed) {
+    std::string line;
+    while (!printed.empty() && line.empty()) {
+        std::size_t nl = printed.find('\n');
+        line = plain_line(printed.substr(0, nl));
+        printed.remove_prefix(nl == std::string_view::npos ? printed.size() : nl + 1);
+    }
+    // From the first marker to the next one; a line without a marker is a question, not a heading.
+    auto [at, after] = first_marker(line, 0);
+    if (at == std::string::npos) return {};
+    std::size_t next = first_marker(line, after).first;
+    std::string head = line.substr(after, next == std::string::npos ? std::string::npos : next - after);
+    while (!head.empty() && head.front() == ' ') head.erase(0, 1);
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+    return head;
+}
+
 void Console::before_read() {
     flush();
+    if (command_.empty()) command_ = command_of(heading_);
     if (!since_read_.empty()) {
         std::string p = prompt_of(since_read_);
+        // A heading is no question: when the marked line is the command's heading, a later line that asks is.
+        if (!command_.empty() && p == command_) {
+            std::string last = last_line(since_read_);
+            if (!last.empty() && (last.back() == ':' || last.back() == '?')) p = std::move(last);
+        }
         if (!p.empty()) prompt_ = std::move(p);
         since_read_.clear();
     }
@@ -131,6 +217,8 @@ void Console::before_read() {
 
 void Console::begin_command() {
     since_read_.clear();
+    heading_.clear();
+    command_.clear();
     prompt_.clear();
     refusal_.clear();
 }
@@ -193,6 +281,11 @@ void Console::skip_rest_of_line() {
 void Console::discard_pending_input() {
     if (in_ != &std::cin) return;
     flush();
+    // Through the terminal's own buffer the check never waits, also at the end of input (no terminal).
+    if (auto* terminal = dynamic_cast<TerminalInput*>(std::cin.rdbuf())) {
+        if (terminal->text_waiting()) std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        return;
+    }
     bool waiting = std::cin.rdbuf()->in_avail() > 0;
     if (!waiting) {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -207,6 +300,7 @@ char Console::ask_yes_no(std::string_view prompt) {
         auto t = read_token();
         if (!t) return 'n';
         if ((*t)[0] == 'y' || (*t)[0] == 'n') return (*t)[0];
+        if (*t == "-c") return 'n';
     }
 }
 
@@ -223,7 +317,7 @@ std::string expand_home(const std::string& name) {
     return words ? out : name;
 }
 
-std::string Console::get_path(bool quiet) {
+std::string Console::get_path(bool quiet, bool empty_answer) {
     if (!quiet) print("Enter file name: ");
     std::string raw;
     bool overlong = false;
@@ -234,6 +328,7 @@ std::string Console::get_path(bool quiet) {
         overlong = false;
         before_read();
         int c;
+        reading_path_ = true;
         while ((c = in_->get()) != EOF) {
             if (raw.size() > 2 * kMaxPathChars && c != '\n') {
                 overlong = true;
@@ -242,8 +337,9 @@ std::string Console::get_path(bool quiet) {
             raw.push_back(static_cast<char>(c));
             if (c == '\n') break;
         }
+        reading_path_ = false;
         if (raw.empty()) break;  // end of input
-        if (raw == "\n") continue;
+        if (raw == "\n" && !empty_answer) continue;
         if (raw == " \n" || static_cast<unsigned char>(raw[0]) == 0xEF) {
             print("Enter file name: ");
             continue;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -18,9 +19,12 @@ constexpr std::size_t kMaxPathChars = 4095;
 class Console {
 public:
     Console(std::istream& in, std::ostream& out) : in_(&in), out_(&out) {}
+    // A new input and output: the lines kept of the old output go with it.
     void bind(std::istream& in, std::ostream& out) {
         in_ = &in;
         out_ = &out;
+        lines_.clear();
+        open_line_.clear();
     }
     std::ostream& out() { return *out_; }
     std::istream& in() { return *in_; }
@@ -52,16 +56,29 @@ public:
     // after an answer a dialogue refused are not taken for the answers that follow.
     void skip_rest_of_line();
     // Repeats `prompt` and reads words until one starts with 'y' or 'n'; returns that letter, or 'n' at the
-    // end of input.
+    // end of input or for the cancel answer "-c".
     char ask_yes_no(std::string_view prompt);
     // Reads a file name, the whole line: blank lines skipped, "\ " kept as a blank, a leading '~' expanded, one
     // trailing blank dropped. Prints "Enter file name: " first unless quiet. A name longer than kMaxPathChars
-    // is refused with "A file name may have at most N characters" and read as the cancel answer "-c".
-    std::string get_path(bool quiet);
+    // is refused with "A file name may have at most N characters" and read as the cancel answer "-c". With
+    // `empty_answer` an empty line is an answer too (the empty name, a default's taker).
+    std::string get_path(bool quiet, bool empty_answer = false);
+    // True while get_path waits for its line: the question is a file name's, which the window completes.
+    bool reading_file_name() const { return reading_path_; }
+    // An answer given in the window, shown on the console as if typed on the terminal.
+    void echo_answer(std::string_view answer);
+    // The last lines of console text (at most kKeptLines, colours dropped), oldest first; the line being
+    // written, when it has text, is the last.
+    std::deque<std::string> recent_lines() const;
+    static constexpr std::size_t kKeptLines = 200;
 
     // The question a dialogue waits on: the last line printed since the command began that follows a
-    // "Lumentrove> " marker, or else the last line printed, without colours, tabs or the marker.
+    // "Lumentrove> " marker, or else the last line printed, without colours, tabs or the marker. When the marked
+    // line is the command's heading (dialogue_command), a later line ending in ':' or '?' is the question.
     const std::string& dialogue_prompt() const { return prompt_; }
+    // The name of the command that asks: its heading, the first line printed since it began, from the prompt
+    // marker up to the next one ("Process: Shift: Gain"); empty when it printed none before its question.
+    const std::string& dialogue_command() const { return command_; }
     // A command begins: what was printed before is no dialogue's prompt, and no refusal is pending.
     void begin_command();
 
@@ -74,6 +91,8 @@ public:
 private:
     // Writes s and keeps the end of what was printed since the last read.
     void write_text(std::string_view s);
+    // Keeps the finished lines of s for recent_lines.
+    void keep_lines(std::string_view s);
     // Before every read: takes the prompt from what was printed since the last read and, reading from the
     // terminal, tells the window that an answer is awaited.
     void before_read();
@@ -82,7 +101,12 @@ private:
     std::ostream* out_;
     std::string since_read_;  // text printed since the last read (at least its last 4 KB)
     std::string prompt_;      // see dialogue_prompt
+    std::string heading_;     // what the command printed first, up to its first line end (at most 512 bytes)
+    std::string command_;     // see dialogue_command
     std::string refusal_;     // see refusal
+    bool reading_path_ = false;
+    std::deque<std::string> lines_;  // see recent_lines
+    std::string open_line_;          // the line being written, as printed
 };
 
 // Called before the console waits for an answer on standard input, with the dialogue's prompt; the window
@@ -90,6 +114,8 @@ private:
 extern void (*on_answer_wait)(const std::string& prompt);
 // The prompt a dialogue's printed text asks (see Console::dialogue_prompt); empty when it printed nothing.
 std::string prompt_of(std::string_view printed);
+// The command name a command's first printed line gives (see Console::dialogue_command).
+std::string command_of(std::string_view printed);
 
 extern Console con;
 

@@ -47,12 +47,43 @@ void reset_saves() {
     written.clear();
 }
 
+std::string proposed_save_name(const std::string& opened) {
+    if (opened.empty()) return {};
+    std::size_t slash = opened.rfind('/');
+    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = opened.rfind('.');
+    std::string stem = dot != std::string::npos && dot > base ? opened.substr(0, dot) : opened;
+    if (stem.size() == base) return {};
+    return stem + ".sdif";
+}
+
+std::string with_sdif_extension(const std::string& name) {
+    std::size_t slash = name.rfind('/');
+    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    if (base == name.size() || name.find('.', base) != std::string::npos) return name;
+    return name + ".sdif";
+}
+
 bool save_table(bool ask_name) {
     std::string name = last_name;
     if (ask_name || name.empty()) {
-        auto answer = ask_export_name("Enter file name: ");
+        // The first Save offers the opened file's stem with ".sdif", beside it: Enter takes it.
+        const std::string offer = ask_name ? std::string() : proposed_save_name(afname);
+        std::optional<std::string> answer;
+        if (offer.empty()) {
+            answer = ask_export_name("Enter file name: ");
+        } else {
+            con.line("Enter file name (Enter for " + offer + "): ");
+            con.print("                 ");
+            std::string typed = con.get_path(true, true);
+            if (!cancelled(typed)) answer = typed.empty() ? offer : typed;
+        }
         if (!answer) return false;
-        name = *answer;
+        name = with_sdif_extension(*answer);
+        if (name.empty()) {
+            con.line("Command cancelled");
+            return false;
+        }
     }
     ExportFile out;
     struct stat st;
@@ -78,6 +109,7 @@ bool save_table(bool ask_name) {
     if (::lstat(name.c_str(), &st) == 0) written.push_back(FileId{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
     last_name = name;
     note_table_saved();
+    title = std::string(app_name) + ": " + name;  // the window shows the file being edited
     con.line("\tdone");
     return true;
 }

@@ -3,11 +3,24 @@
 
 #include <GL/freeglut.h>
 
+#include "core/console.h"
 #include "input/keyboard.h"
 #include "input/menu.h"
 #include "input/motion.h"
+#include "input/modifiers.h"
 #include "input/mouse.h"
 #include "input/sound_hooks.h"
+#include "view/window.h"
+
+namespace {
+// The window manager's close button asks what Quit asks: with unsaved changes the question, else the end.
+void close_window() {
+    con.line("Closing the window");
+    if (run_menu_command(kMenuQuit, 0)) glutPostRedisplay();
+    end_answer_wait();
+    con.flush();
+}
+}  // namespace
 
 void install_input_callbacks() {
     glutKeyboardFunc(key);
@@ -18,4 +31,6 @@ void install_input_callbacks() {
     install_sound_hooks();
     glutMenu();
     glutAttachMenu(GLUT_RIGHT_BUTTON);
+    wait_window_events = take_close_messages;
+    on_window_close = close_window;
 }

@@ -44,6 +44,7 @@ std::span<const KeyBinding> open_keys();       // Ctrl+O: Open...
 // Special keys (arrows):
 std::span<const KeyBinding> arrow_keys();
 std::span<const KeyBinding> file_keys();      // PageDown and PageUp: the next and previous file of the list
+std::span<const KeyBinding> panel_keys();     // F2: the console panel
 
 // The binding for a key among the tables: an exact modifier match first, else the key's kAnyMods binding;
 // null when there is none. An upper-case letter without a binding of its own falls back to the lower case.

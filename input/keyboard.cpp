@@ -19,7 +19,7 @@ namespace {
 std::array<std::span<const KeyBinding>, 7> character_tables() {
     return {view_keys(), selection_keys(), level_keys(), misc_keys(), playback_keys(), history_keys(), open_keys()};
 }
-std::array<std::span<const KeyBinding>, 2> special_tables() { return {arrow_keys(), file_keys()}; }
+std::array<std::span<const KeyBinding>, 3> special_tables() { return {arrow_keys(), file_keys(), panel_keys()}; }
 
 }  // namespace
 
@@ -55,13 +55,27 @@ bool dispatch_special(int k, int mods, int x, int y) {
     return redraw;
 }
 
+// While a dialogue waits, keys edit its answer line (F2 still shows or hides the console panel) and no command
+// runs inside the one that asks.
 void key(unsigned char k, int x, int y) {
+    if (view_state.answer_wait) {
+        answer_key(k);
+        return;
+    }
     if (dispatch_key(k, glutGetModifiers(), x, y)) glutPostRedisplay();
     end_answer_wait();
     con.flush();
 }
 
 void special(int k, int x, int y) {
+    if (view_state.answer_wait) {
+        if (k == GLUT_KEY_F2)
+            toggle_console_panel();
+        else
+            answer_special_key(k);
+        return;
+    }
     if (dispatch_special(k, glutGetModifiers(), x, y)) glutPostRedisplay();
+    end_answer_wait();  // PageDown and PageUp may ask
     con.flush();
 }

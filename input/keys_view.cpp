@@ -1,9 +1,12 @@
 // Keys that change what is drawn: axes, help and information blocks, staff and clefs, amplitude shading, point
-// size, and the shift directions of direct manipulation.
+// size, the shift directions of direct manipulation, and F2's console panel.
+#include <GL/freeglut.h>
+
 #include "core/selection_state.h"
 #include "core/settings.h"
 #include "input/key_table.h"
 #include "view/view_state.h"
+#include "view/window.h"
 
 namespace {
 
@@ -71,3 +74,15 @@ constexpr KeyBinding kViewKeys[] = {
 }  // namespace
 
 std::span<const KeyBinding> view_keys() { return kViewKeys; }
+
+namespace {
+bool console_panel(const KeyEvent&) {
+    toggle_console_panel();
+    return false;
+}
+constexpr KeyBinding kPanelKeys[] = {
+    {GLUT_KEY_F2, kAnyMods, console_panel, kNoStep},
+};
+}  // namespace
+
+std::span<const KeyBinding> panel_keys() { return kPanelKeys; }

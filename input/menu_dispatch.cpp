@@ -50,6 +50,7 @@ bool run_menu_command(int code, int mods) {
 }
 
 void menu_select(int code) {
+    if (view_state.answer_wait) return;  // a menu opened while a dialogue waits chooses nothing
     if (run_menu_command(code, pointer_modifiers())) glutPostRedisplay();
     end_answer_wait();
     con.flush();

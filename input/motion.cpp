@@ -5,6 +5,7 @@
 
 #include "audio/play_model.h"
 #include "input/command_guard.h"
+#include "view/view_state.h"
 
 namespace {
 MotionFn installed = nullptr;
@@ -12,6 +13,7 @@ bool to_window = false;  // off in unit tests, which have no window to install i
 
 // A drag may move partials: live playback follows each step. The step runs under the dispatch's guard.
 void run_motion(int x, int y) {
+    if (view_state.answer_wait) return;  // a drag goes on only once the dialogue has its answer
     run_guarded([&] {
         if (installed) installed(x, y);
         publish_play_model();

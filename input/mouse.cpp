@@ -16,6 +16,7 @@
 #include "input/mouse_playback.h"
 #include "view/camera.h"
 #include "view/view_state.h"
+#include "view/window.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ bool dispatch_mouse(int button, int state, int mods, int x, int y) {
 }
 
 void mouse(int button, int state, int x, int y) {
+    if (view_state.answer_wait) return;  // no gesture inside the command that asks
     if (dispatch_mouse(button, state, glutGetModifiers(), x, y)) glutPostRedisplay();
+    end_answer_wait();
     con.flush();
 }

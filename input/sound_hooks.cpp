@@ -8,6 +8,7 @@
 #include "audio/transport.h"
 #include "audio/window_hooks.h"
 #include "core/console.h"
+#include "view/window.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ void run_idle_task() {
     switch (idle_task) {
         case kIdlePlayer: Idle(); break;
         case kIdleZone: qmotion(); break;
-        default: glutIdleFunc(nullptr); break;
+        default: set_idle_function(nullptr); break;
     }
 }
 
-void idle_changed() { glutIdleFunc(idle_task != kIdleNone ? run_idle_task : nullptr); }
+void idle_changed() { set_idle_function(idle_task != kIdleNone ? run_idle_task : nullptr); }
 void redisplay() { glutPostRedisplay(); }
 
 constexpr unsigned kServiceMs = 10;
@@ -30,7 +31,8 @@ constexpr unsigned kServiceMs = 10;
 // applies the modulation-wheel band the MIDI thread asked for (selection flags change on this thread only).
 void service_live_sound(int) {
     con.flush();
-    if (apply_wheel_band()) glutPostRedisplay();
+    // The wheel band changes the selection: never inside the command whose dialogue waits.
+    if (!view_state.answer_wait && apply_wheel_band()) glutPostRedisplay();
     glutTimerFunc(kServiceMs, service_live_sound, 0);
 }
 

@@ -24,7 +24,7 @@ enum class Item : std::uint8_t {
     staff, bass_clef, treble_clef,
     live_cursor, buffer_cursor, buffer_loop_label, zone_cursor,  // play cursors
     info, method_line, gain_line, help, live_label, midi_frame,  // overlay
-    answer_wait,
+    answer_wait, answer_line, console_panel, console_lines,  // a waiting dialogue and the console panel
 };
 
 struct DrawLabel {

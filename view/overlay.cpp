@@ -9,6 +9,9 @@
 #include "core/undo_history.h"
 #include "view/view_state.h"
 
+#include <algorithm>
+#include <deque>
+
 namespace {
 
 constexpr float kTextX = 10;
@@ -87,10 +90,58 @@ std::string undo_line() {
     return name.empty() ? std::string{} : "Ctrl+Z undoes: " + name;
 }
 
-std::string answer_wait_line() { return line_of("Answer on the terminal: " + view_state.answer_prompt); }
+std::string answer_wait_line() {
+    const std::string& command = view_state.answer_command;
+    const std::string& prompt = view_state.answer_prompt;
+    if (command.empty() || command == prompt) return line_of(prompt);
+    return line_of(command + ": " + prompt);
+}
+
+std::string answer_edit_line() {
+    return line_of("Answer: " + answer_text_with_cursor(view_state.answer_line) + "   (Enter sends, Esc cancels" +
+                   (con.reading_file_name() ? ", Tab completes)" : ")"));
+}
 
 void build_overlay(DrawList& out, int w, int h) {
     out.clear();
+    build_table_overlay(out, w, h);
+    build_dialogue_overlay(out, w, h);
+}
+
+void build_dialogue_overlay(DrawList& out, int w, int h) {
+    constexpr float kRow = 13;
+    float y = 19.0f + kRow * 5;
+    if (view_state.answer_wait) {
+        out.begin(Prim::text, Item::answer_wait);
+        out.label(kTextX, y, 0, 0.54f, 0.4f, 0.1f, answer_wait_line());
+        out.end();
+        out.begin(Prim::text, Item::answer_line);
+        out.label(kTextX, y + kRow, 0, 0.95f, 0.95f, 0.95f, answer_edit_line());
+        out.end();
+        y += 2 * kRow;
+    }
+    if (!view_state.answer_wait && !view_state.show_console) return;
+    // Above the information block, as many of the last lines as fit, on a dark ground.
+    const float top = y + 4, bottom = static_cast<float>(h) - 48;
+    const int rows = static_cast<int>((bottom - top) / kRow);
+    if (rows <= 0) return;
+    std::deque<std::string> lines = con.recent_lines();
+    const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(rows));
+    const float panel_bottom = top + kRow * static_cast<float>(shown) + 4;
+    out.begin(Prim::quads, Item::console_panel);
+    out.vertex(4, top, 0, 0, 0, 0, 0.75f);
+    out.vertex(static_cast<float>(w - 4), top, 0, 0, 0, 0, 0.75f);
+    out.vertex(static_cast<float>(w - 4), panel_bottom, 0, 0, 0, 0, 0.75f);
+    out.vertex(4, panel_bottom, 0, 0, 0, 0, 0.75f);
+    out.end();
+    out.begin(Prim::text, Item::console_lines);
+    for (std::size_t i = 0; i < shown; ++i)
+        out.label(kTextX, top + kRow * static_cast<float>(i + 1), 0, 0.7f, 0.75f, 0.7f,
+                  line_of(lines[lines.size() - shown + i]));
+    out.end();
+}
+
+void build_table_overlay(DrawList& out, int w, int h) {
     const float fh = static_cast<float>(h);
     const bool method_shown = gShowMethod != 0;
     if (gShowInfo) {
@@ -116,11 +167,6 @@ void build_overlay(DrawList& out, int w, int h) {
         for (int row = 0; row < 4; ++row) out.label(kTextX, 19.0f + 13.0f * row, 0, 0.54f, 0.4f, 0.1f, help_line(row));
         std::string undo = undo_line();
         if (!undo.empty()) out.label(kTextX, 19.0f + 13.0f * 4, 0, 0.54f, 0.4f, 0.1f, undo);
-        out.end();
-    }
-    if (view_state.answer_wait) {
-        out.begin(Prim::text, Item::answer_wait);
-        out.label(kTextX, 19.0f + 13.0f * 5, 0, 0.54f, 0.4f, 0.1f, answer_wait_line());
         out.end();
     }
     if (gPlayDisplay.liveSynth.load(std::memory_order_relaxed) && tfsquare[0] >= 0 && tfsquare[0] <= 1) {

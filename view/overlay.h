@@ -15,8 +15,17 @@ std::string method_text();
 std::string help_line(int row);
 // The help block's line above them naming the step Ctrl+Z undoes next (empty when there is none).
 std::string undo_line();
-// "Answer on the terminal: <prompt>", drawn below the help block and its undo line while a dialogue waits.
+// "<command>: <question>" (the question alone when the command printed no heading), drawn below the help block
+// and its undo line while a dialogue waits.
 std::string answer_wait_line();
+// "Answer: <typed text with the cursor as |>" and what the keys do, below the question.
+std::string answer_edit_line();
 
-// Fills `out` with the overlay of a w x h window, in window pixels with y growing downwards.
+// Fills `out` with the overlay of a w x h window, in window pixels with y growing downwards: the table's part
+// and then the dialogue's.
 void build_overlay(DrawList& out, int w, int h);
+// The part that shows the table and the view: information, method, gain, help, live label, MIDI frame.
+void build_table_overlay(DrawList& out, int w, int h);
+// The part that shows the console: a waiting dialogue's question and answer line, and the console panel (shown
+// while a dialogue waits or when switched on) with the last console lines that fit; appended to `out`.
+void build_dialogue_overlay(DrawList& out, int w, int h);

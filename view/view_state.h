@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "view/answer_line.h"
 #include "view/matrix.h"
 
 // The eye. Plot coordinates fill the unit square of the x-y plane: time to the right, frequency upwards,
@@ -49,9 +51,14 @@ struct ViewState {
     float tfsquare[4] = {};                     // sweep rectangle in plot coordinates: x release, x press,
                                                 // y release, y press
     float ztfsquare[4] = {};                    // zone rectangle in plot coordinates: x start, x end, y, y (-0.025)
-    // A console dialogue waits for an answer on the terminal: the overlay says so, with its prompt.
+    // A console dialogue waits for an answer: the overlay shows the command, its question and the answer line.
     std::uint8_t answer_wait = 0;
     std::string answer_prompt;
+    std::string answer_command;
+    AnswerLine answer_line;                     // what has been typed in the window so far
+    std::optional<std::string> answer_sent;     // an answer Enter or Esc sent, until the console takes it
+    std::uint8_t show_console = 0;              // the console panel, toggled by F2 (shown anyway while a
+                                                // dialogue waits)
 };
 
 // The one instance; the names below are the program's names for its fields.

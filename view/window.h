@@ -1,6 +1,7 @@
 // The program window: creation, the scene and overlay drawing, and the reshape and display callbacks.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "view/view_state.h"
@@ -8,18 +9,38 @@
 // After sound is set up: initialises GLUT with only the program name, creates the window, prints the graphics
 // lines, initialises the scene and registers the window callbacks.
 void create_window(const char* program_name);
-// Sets the window title (once a table is loaded); nothing without a window.
+// Sets the file part of the window title (`title`, once a table is loaded); nothing else without a window.
 void set_window_title(const char* text);
-// While a console dialogue waits on the terminal: the overlay line and the window title say so, drawn at once
-// (the event loop is held until the answer). Installed as the console's answer-wait hook; nothing without a
-// window.
+// The title as the program's state asks for: `title`, " (changed)" while there are unsaved changes, " (waiting
+// for an answer)" while a dialogue waits; set only when it differs from the shown one.
+void refresh_window_title();
+// While a console dialogue waits: the window shows the command, its question, the answer line and the console
+// panel, over the last frame drawn before the command. Installed as the console's answer-wait hook; nothing
+// without a window.
 void show_answer_wait(const std::string& prompt);
-// After each command: a waiting line shown is taken away (title restored, redisplay asked for); the console
-// starts the next command afresh.
+// After each command: a waiting dialogue's lines are taken away (title restored, redisplay asked for); the
+// console starts the next command afresh.
 void end_answer_wait();
+// Keys typed in the window while a dialogue waits: they edit the answer line; Enter sends it, Esc sends the
+// cancel answer "-c".
+void answer_key(unsigned char k);
+void answer_special_key(int k);
+// Shows or hides the console panel.
+void toggle_console_panel();
+// Installed as the console's window-answer hook: runs the window's events once (waiting up to wait_ms for
+// one) and returns an answer sent from the answer line. A close message from the window manager cancels the
+// dialogue ("-c", then the end of input should the dialogue keep asking) and is acted on after the command.
+std::optional<std::string> window_answer(int wait_ms);
+// The window system's side the input layer installs: waits up to wait_ms for events, takes the window
+// manager's close messages off the queue and returns whether one came.
+extern bool (*wait_window_events)(int wait_ms);
+// Runs when the window manager asks to close the window (the close button), outside every command.
+extern void (*on_window_close)();
+// The idle task the event loop runs on every turn, or none.
+void set_idle_function(void (*f)());
 // Runs once just before the event loop when set; the program leaves it empty (test tools set state here).
 extern void (*before_event_loop)();
-// Enters the window system's event loop; never returns.
+// Enters the program's event loop around the window system's events; never returns.
 [[noreturn]] void run_event_loop();
 
 // GL state and the camera defaults, once after the window exists.

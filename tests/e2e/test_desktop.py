@@ -22,6 +22,31 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 VERSION_LINE = "Lumentrove 0.89b5"
 
 
+# The types the desktop entry claims: the ones the readers open, never text/plain.
+CLAIMED = ["application/x-sdif", "text/x-sdif", "text/x-spear-partials", "text/x-partial-list"]
+
+
+def test_desktop_types_our_analyses_by_the_mime_definitions_and_not_every_text(workdir):
+    """A MIME database built from the program's definitions alone types the analyses it opens as the types its
+    desktop entry claims; an ordinary text stays text/plain, which the entry does not claim."""
+    packages = os.path.join(workdir, "mime", "packages")
+    os.makedirs(packages)
+    shutil.copy(os.path.join(SOURCE, "doc", "lumentrove-mime.xml"), packages)
+    subprocess.run(["update-mime-database", os.path.join(workdir, "mime")], check=True, capture_output=True)
+    with open(os.path.join(workdir, "notes.txt"), "w") as f:
+        f.write("a shopping list\n")
+    spear = os.path.join(workdir, "spear-partials")  # named without .txt, which names every text
+    shutil.copy(data("bell.txt"), spear)
+    env = {**os.environ, "XDG_DATA_HOME": workdir, "XDG_DATA_DIRS": workdir + ":/usr/share"}
+    for path, kind in [(data("bell.pt"), "text/x-partial-list"), (data("lick5.sdif"), "application/x-sdif"),
+                       (data("lick5.sdif.txt"), "text/x-sdif"), (spear, "text/x-spear-partials"),
+                       (os.path.join(workdir, "notes.txt"), "text/plain")]:
+        out = subprocess.run(["gio", "info", "-a", "standard::content-type", path], env=env, capture_output=True,
+                             text=True, check=True).stdout
+        assert f"standard::content-type: {kind}\n" in out, (path, out)
+    assert "text/plain" not in CLAIMED
+
+
 def test_version_line_and_status_0(run_app):
     out, status = finish(run_app("--version"))
     assert status == 0
@@ -44,8 +69,9 @@ def test_install_into_a_destdir_gives_a_working_program_manual_and_desktop_entry
     check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
     assert check.returncode == 0 and check.stdout == "", check.stdout
     text = open(entry).read()
-    assert "Terminal=true\n" in text and "Exec=lumentrove %f\n" in text
-    assert "MimeType=text/plain;application/x-sdif;\n" in text
+    # Dialogues are answered in the window: the program needs no terminal.
+    assert "Terminal=false\n" in text and "Exec=lumentrove %f\n" in text
+    assert "MimeType=" + ";".join(CLAIMED) + ";\n" in text
     # The binary SDIF type the entry claims is defined for the desktop's MIME database.
     mime = open(os.path.join(root, "share", "mime", "packages", "lumentrove.xml")).read()
     assert 'type="application/x-sdif"' in mime and 'value="SDIF"' in mime and '"*.sdif"' in mime
@@ -205,12 +231,12 @@ def test_window_names_the_question_the_terminal_waits_for_until_it_is_answered(r
     child.expect_exact(READY, timeout=60)
     win = Window(display, child, "Lumentrove: bell.txt")
     assert waiting_line_pixels(win.settle(), win) == 0
-    assert not titled(display, "answer on the terminal")
+    assert not titled(display, "waiting for an answer")
     Popup(win).choose("Export", "SPEAR", "All...")
     say(child, "Lumentrove > Export all partials to SPEAR file\nEnter file name: ")
     for _ in range(75):
         shot = win.shot()
-        if waiting_line_pixels(shot, win) > 50 and titled(display, "Lumentrove: bell.txt \\(answer on the terminal\\)"):
+        if waiting_line_pixels(shot, win) > 50 and titled(display, "Lumentrove: bell.txt \\(waiting for an answer\\)"):
             break
     else:
         raise AssertionError("the window does not say that the terminal waits")

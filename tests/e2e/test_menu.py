@@ -222,12 +222,13 @@ def test_select_gain_export_synth_remove_view_title_and_quit_through_the_menu(ru
     gained = changed_strip(win, before)
     assert gained != before
 
-    # Every level is 6 dB lower, as the partial list written now shows; the window title names the list.
+    # Every level is 6 dB lower, as the partial list written now shows; the window title names the list, with
+    # the unsaved changes a partial list does not save.
     pop.choose("Export", "Partials", "All...")
     say(child, PROMPT + "Export: Partials: All... Export All\n", "Enter file name (w/o extension): ")
     child.send("gained\n")
     say(child, "Exporting 82 partials to: gained.pt\n", "\tdone\n")
-    assert wait_for_window(display, "^Lumentrove: gained.pt$")
+    assert wait_for_window(display, "^Lumentrove: gained.pt \\(changed\\)$")
     levels = lisp_levels(os.path.join(workdir, "gained.pt"))
     assert [len(p) for p in levels] == [len(p) for p in bell["table"]]
     for got, want in zip(levels, bell["table"]):

@@ -53,7 +53,7 @@ def test_open_keeps_or_replaces_the_analysis_and_revert_reads_it_again(run_app, 
     child.send(workdir + "\n")
     say(child, f'Lumentrove> Cannot open file "{workdir}"\n')
     assert spear_export(pop, child, workdir, "still.txt") == edited
-    assert wait_for_window(display, "^Lumentrove: bell.pt$")
+    assert wait_for_window(display, "^Lumentrove: bell.pt \\(changed\\)$")
 
     # "y" and the SPEAR text: read as at start-up, titled with its name, and exported the same.
     key(win, "ctrl+o")

@@ -115,7 +115,7 @@ def test_save_reopens_as_the_same_table_and_reads_as_sdif(run_app, display, work
     child, win, pop, text = start(run_app, display, workdir, "bell.pt")
     count = int(re.search(r"Importing (\d+) partials", text).group(1))
     ctrl_s(win)
-    say(child, "Export: Save\t Save\n", "Enter file name: \n" + " " * 17)
+    say(child, "Export: Save\t Save\n", "Enter file name (Enter for bell.sdif): \n" + " " * 17)
     child.send("bell.sdif\n")
     say(child, "Saving %d partials to: bell.sdif\n\tdone\n" % count)
     # Again: the same name, without a question, since this run wrote that file.
@@ -172,7 +172,7 @@ def test_save_keeps_the_points_of_a_partial_whose_times_go_back(run_app, display
     assert [t for t, _, _ in listed_table(before)[0]] == [0.0, 0.3, 0.2, 0.4, 0.1]
     child, win, pop, _ = start(run_app, display, workdir, "back.txt")
     ctrl_s(win)
-    say(child, "Export: Save\t Save\n", "Enter file name: \n" + " " * 17)
+    say(child, "Export: Save\t Save\n", "Enter file name (Enter for back.sdif): \n" + " " * 17)
     child.send("back.sdif\n")
     say(child, "Saving 2 partials to: back.sdif\n\tdone\n")
     quit_with_status_0(pop, child)

@@ -1,4 +1,8 @@
 // The overlay: information line with 0, 1 and 2 picks, method and gain lines, help lines by mode, frame.
+#include <iostream>
+#include <sstream>
+
+#include "core/console.h"
 #include "scene_fixture.h"
 #include "view/overlay.h"
 
@@ -131,12 +135,17 @@ TEST_F(OverlayTest, LiveCursorLabelBesideThePress) {
 
 }  // namespace
 
-// While a dialogue waits, one line below the help block names it, in the help colour, help shown or not.
-TEST_F(OverlayTest, WaitingDialogueLine) {
+// While a dialogue waits, one line below the help block names the command and its question, in the help colour,
+// help shown or not; the answer line with its cursor follows, then the console panel with the last lines.
+TEST_F(OverlayTest, WaitingDialogueLinesAndConsolePanel) {
+    std::istringstream in;
+    std::ostringstream out;
+    con.bind(in, out);
     one_partial();
     DrawList list;
     build_overlay(list, 600, 400);
     EXPECT_TRUE(runs_of(list, Item::answer_wait).empty());
+    EXPECT_TRUE(runs_of(list, Item::console_lines).empty());
     view_state.answer_wait = 1;
     view_state.answer_prompt = "Enter gain shift (dB):";
     gShowHelp = 0;
@@ -144,9 +153,36 @@ TEST_F(OverlayTest, WaitingDialogueLine) {
     auto wait = runs_of(list, Item::answer_wait);
     ASSERT_EQ(wait.size(), 1u);
     const DrawLabel& l = list.labels[static_cast<std::size_t>(wait[0]->first)];
-    EXPECT_EQ(l.text, "Answer on the terminal: Enter gain shift (dB):");
+    EXPECT_EQ(l.text, "Enter gain shift (dB):");
     EXPECT_EQ(l.y, 84.0f);  // below the help block and its undo line
     EXPECT_FLOAT_EQ(l.r, 0.54f);
     EXPECT_FLOAT_EQ(l.g, 0.4f);
     EXPECT_FLOAT_EQ(l.b, 0.1f);
+
+    view_state.answer_command = "Process: Shift: Gain";
+    view_state.answer_line = AnswerLine{"-6", 1};
+    for (int i = 0; i < 300; ++i) con.printf("line %d\n", i);
+    con.print("\x1b[31mLumentrove> \x1b[0mProcess: Shift:\tGain\t Lumentrove > Enter gain shift (dB):\n      ");
+    build_overlay(list, 600, 400);
+    EXPECT_EQ(texts_of(list, Item::answer_wait), std::vector<std::string>{"Process: Shift: Gain: Enter gain shift (dB):"});
+    EXPECT_EQ(texts_of(list, Item::answer_line), std::vector<std::string>{"Answer: -|6   (Enter sends, Esc cancels)"});
+    auto panel = runs_of(list, Item::console_lines);
+    ASSERT_EQ(panel.size(), 1u);
+    // As many of the last lines as fit between the answer line and the information block.
+    const DrawLabel& last = list.labels[static_cast<std::size_t>(panel[0]->first + panel[0]->count - 1)];
+    EXPECT_EQ(last.text, "Lumentrove> Process: Shift: Gain Lumentrove > Enter gain shift (dB):");
+    EXPECT_EQ(list.labels[static_cast<std::size_t>(panel[0]->first + panel[0]->count - 2)].text, "line 299");
+    EXPECT_GT(list.labels[static_cast<std::size_t>(panel[0]->first)].y, 97.0f);
+    EXPECT_LE(last.y, 400.0f - 45);
+    EXPECT_EQ(runs_of(list, Item::console_panel).size(), 1u);
+
+    // Without a dialogue the panel shows only when switched on, and then without the dialogue's lines.
+    view_state.answer_wait = 0;
+    build_overlay(list, 600, 400);
+    EXPECT_TRUE(runs_of(list, Item::console_lines).empty());
+    view_state.show_console = 1;
+    build_overlay(list, 600, 400);
+    EXPECT_TRUE(runs_of(list, Item::answer_wait).empty());
+    EXPECT_EQ(texts_of(list, Item::console_lines).back(), last.text);
+    con.bind(std::cin, std::cout);
 }
