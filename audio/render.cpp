@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "core/sysinfo.h"
 
 int render_thread_count = 0;
+RenderPhaseTimes* render_phase_times = nullptr;
 void (*play_render)(std::int64_t frames, float start) = nullptr;
 
 namespace {
@@ -44,6 +46,10 @@ void thread_body(const ThreadArg& arg, bool selected_only) {
     render_partials(parray, [&] { return job.shares.take(arg.t); }, selected_only, R, job.scale,
                     job.fBuffW.share(arg.t), job.limit);
 }
+
+// Seconds since `start`, for the phase times.
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // How the workers of one render divide it: the highest level among groups of partials (which sets the scale of
 // the sums), the T shares of partials, then the mix and the normalisation by ranges of samples. Every piece is
@@ -70,6 +76,8 @@ struct RenderCrew {
     int phases_done = 0;       // written only by the barrier's completion
     std::atomic<int> next_level{0}, next_share{0}, next_mix{0}, next_scale{0};  // the next piece of each phase
     std::barrier<PhaseEnd> phase_end;  // every worker, the caller included
+    Clock::time_point began;           // the render's start, for the phase times
+    std::atomic<int> next_worker{0};   // the number of the next worker to start, for the phase times
 
     // Samples [range_start(r), range_start(r + 1)) form range r; the inner borders fall on 64-byte lines so
     // that no two mixers write into one cache line.
@@ -129,26 +137,46 @@ float factor_of(const RenderCrew& crew) {
 // (once all are rendered) ranges of the mix, then (once the peak is known) ranges of the normalisation, a share's
 // sums given back with each range, as none is read any more.
 void crew_work(RenderCrew& crew) {
+    using M = RenderPhaseTimes;
+    std::array<double, M::kMarks>* times = nullptr;
+    if (render_phase_times) {
+        int w = crew.next_worker.fetch_add(1, std::memory_order_relaxed);
+        if (w < static_cast<int>(render_phase_times->workers.size()))
+            times = &render_phase_times->workers[static_cast<std::size_t>(w)];
+    }
+    auto mark = [&](M::Mark m) {
+        if (times) (*times)[m] = since(crew.began);
+    };
+    mark(M::started);
     claim_all(crew.next_level, crew.level_groups, [&](int g) {
         float top = -140;
         for (int p = g * kLevelGroup, end = std::min(partials, p + kLevelGroup); p < end; ++p)
             top = std::max(top, top_level(parray[static_cast<std::size_t>(p)]));
         crew.tops[static_cast<std::size_t>(g)] = top;
     });
+    mark(M::levels_done);
     crew.phase_end.arrive_and_wait();
+    mark(M::shares_begun);
     claim_all(crew.next_share, crew.T, [&](int t) {
         ThreadArg arg{t, crew.T};
         (crew.selected_only ? synsWT : synWT)(&arg);
     });
+    mark(M::shares_done);
     crew.phase_end.arrive_and_wait();
+    mark(M::mix_begun);
     if (crew.N > 0) claim_all(crew.next_mix, crew.T, [&](int r) { mix_range(crew, r); });
+    mark(M::mix_done);
     crew.phase_end.arrive_and_wait();
-    if (crew.N < 1) return;
-    const float factor = factor_of(crew);
-    claim_all(crew.next_scale, crew.T, [&](int r) {
-        for (std::int64_t k = crew.range_start(r), end = crew.range_start(r + 1); k < end; ++k) crew.mix[k] *= factor;
-        job.fBuffW.release(r);
-    });
+    mark(M::scale_begun);
+    if (crew.N > 0) {
+        const float factor = factor_of(crew);
+        claim_all(crew.next_scale, crew.T, [&](int r) {
+            for (std::int64_t k = crew.range_start(r), end = crew.range_start(r + 1); k < end; ++k)
+                crew.mix[k] *= factor;
+            job.fBuffW.release(r);
+        });
+    }
+    mark(M::scale_done);
 }
 
 // About how many oscillator-samples a render of N samples computes: every segment's length, or with
@@ -172,6 +200,7 @@ std::uint64_t oscillator_samples(bool selected_only, std::int64_t N) {
 // A render after its opening line, shared by both renderers: length, buffers, workers, mix, normalisation, and
 // what the mode asks for.
 void render(std::int16_t mode, std::string* name, bool selected_only) {
+    const Clock::time_point began = Clock::now();
     // The length in single precision, as the sound file's header computes it.
     float exact = static_cast<float>(std::trunc(R)) * sndlen;
     int T = render_thread_count > 0 ? render_thread_count : getCPUnum();
@@ -204,6 +233,11 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     // T workers: T - 1 threads and the calling thread. A thread that cannot be started leaves its place to the
     // others, which then claim its pieces.
     RenderCrew crew(T, T, N, out.data(), selected_only);
+    crew.began = began;
+    if (render_phase_times) {
+        render_phase_times->workers.assign(static_cast<std::size_t>(T), {});
+        render_phase_times->prepared = since(began);
+    }
     {
         ProgressLine line("Rendering", ProgressUnit::percent,
                           progress_wanted() ? oscillator_samples(selected_only, N) : 0);
@@ -218,6 +252,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         crew_work(crew);
         for (auto& w : workers) w.join();
     }
+    if (render_phase_times) render_phase_times->joined = since(began);
     for (const auto& note : job.notes) con.print(note);
     if (dbp) con.line("JOINED");
 
@@ -234,6 +269,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     if (dbp) con.line("SYNTH LIVE:");
     job = RenderJob{};
     install_render_buffer(std::move(out), N);
+    if (render_phase_times) render_phase_times->finished = since(began);
 
     if (mode == kRenderPlay) {
         if (play_render) play_render(N, sndstart);

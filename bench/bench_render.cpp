@@ -301,6 +301,25 @@ void render_beside_yardsticks(benchmark::State& state, Case c, bool with_copies)
     state.counters["threads"] = static_cast<double>(T);
 }
 
+// Where the time of the render on T threads goes: the phase times of every iteration, their medians printed at
+// the end.
+std::map<int, std::vector<RenderPhaseTimes>> phase_runs;  // T: one record per iteration
+void BM_RenderPhases_Threads(benchmark::State& state) {
+    build_table();
+    const int T = static_cast<int>(state.range(0));
+    render_thread_count = T;
+    for (auto _ : state) {
+        RenderPhaseTimes times;
+        render_phase_times = &times;
+        synsumWT(kRenderKeep, nullptr);
+        render_phase_times = nullptr;
+        quiet_out.str({});
+        phase_runs[T].push_back(std::move(times));
+    }
+    render_thread_count = 0;
+    state.counters["threads"] = static_cast<double>(T);
+}
+
 void BM_RenderBesideYardsticks_Threads(benchmark::State& state) { render_beside_yardsticks(state, kShort, true); }
 void BM_LongRenderBesideProcesses_Threads(benchmark::State& state) { render_beside_yardsticks(state, kLong, false); }
 
@@ -311,6 +330,7 @@ void thread_counts(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_RenderAll_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OscillatorCopies_Threads)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderPhases_Threads)->Apply(thread_counts)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderBesideYardsticks_Threads)->Apply(thread_counts)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LongRenderBesideProcesses_Threads)->Apply(thread_counts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -320,10 +340,60 @@ std::string text(const char* f, double v) {
     return b;
 }
 
+// At each thread count, the medians over the iterations of when the render passed each phase (ms from its
+// start): the first and last worker at each mark, and the spread of the workers' own time on their shares.
+void print_phases() {
+    if (phase_runs.empty()) return;
+    std::printf("\nThe render's phases (medians, ms from the render's start; first .. last worker):\n");
+    using M = RenderPhaseTimes;
+    for (const auto& [T, runs] : phase_runs) {
+        auto med = [&](auto of) {
+            std::vector<double> v;
+            for (const auto& r : runs) v.push_back(of(r) * 1e3);
+            return median(v);
+        };
+        auto first = [](M::Mark m) {
+            return [m](const RenderPhaseTimes& r) {
+                double t = 1e30;
+                for (const auto& w : r.workers) t = std::min(t, w[m]);
+                return t;
+            };
+        };
+        auto last = [](M::Mark m) {
+            return [m](const RenderPhaseTimes& r) {
+                double t = 0;
+                for (const auto& w : r.workers) t = std::max(t, w[m]);
+                return t;
+            };
+        };
+        auto share_time = [](bool longest) {
+            return [longest](const RenderPhaseTimes& r) {
+                double lo = 1e30, hi = 0;
+                for (const auto& w : r.workers) {
+                    lo = std::min(lo, w[M::shares_done] - w[M::shares_begun]);
+                    hi = std::max(hi, w[M::shares_done] - w[M::shares_begun]);
+                }
+                return longest ? hi : lo;
+            };
+        };
+        std::printf("  %2d threads: prepared %.2f | started %.2f..%.2f | levels done ..%.2f | shares begun %.2f..%.2f,"
+                    " own %.2f..%.2f, done %.2f..%.2f | mix %.2f..%.2f | scaled and released ..%.2f | joined %.2f |"
+                    " installed %.2f\n",
+                    T, med([](const M& r) { return r.prepared; }), med(first(M::started)), med(last(M::started)),
+                    med(last(M::levels_done)), med(first(M::shares_begun)), med(last(M::shares_begun)),
+                    med(share_time(false)), med(share_time(true)), med(first(M::shares_done)),
+                    med(last(M::shares_done)), med(first(M::mix_begun)), med(last(M::mix_done)),
+                    med(last(M::scale_done)), med([](const M& r) { return r.joined; }),
+                    med([](const M& r) { return r.finished; }));
+    }
+}
+
 // The one-core speed-up, and at each thread count the render's scaling (one thread's time over T threads')
 // beside the yardsticks' (T times one copy's or one process's time over T of them together), and the render's
 // against each.
 void summary(const BenchTimes&) {
+    print_phases();
+    std::printf("\n");
     double ref = median(reference_times), fast = median(fast_times);
     if (ref > 0 && fast > 0) print_goal("oscillator, one core, speed-up over the scalar reference", text("%.2fx", ref / fast), ">= 6x");
     auto scaling = [](const std::vector<double>& one, const std::vector<double>& many, int n) {
