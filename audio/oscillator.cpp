@@ -568,7 +568,7 @@ struct PartialStream::Lanes {
     const double R;
     const std::int64_t limit;
     const float k;
-    const float gain;
+    float gain;
     const RenderVectors vectors;
     bool filled = false;  // the lanes have taken their first partials
     int active = 0;       // lanes 0 .. active-1 hold a partial
@@ -676,6 +676,8 @@ bool PartialStream::advance(double* acc, int blocks) {
     if (s.active == 0) s.progress.flush();
     return s.active > 0;
 }
+
+void PartialStream::set_scale(double scale) { lanes_->gain = static_cast<float>(scale); }
 
 std::uint64_t PartialStream::rendered() const { return lanes_->rendered; }
 

@@ -102,6 +102,8 @@ public:
     ~PartialStream();
     PartialStream(PartialStream&&) noexcept;
     PartialStream& operator=(PartialStream&&) noexcept;
+    // Sets the scale of the samples (as render_partials'), before the first piece.
+    void set_scale(double scale);
     // Renders up to `blocks` blocks (of at most 128 samples of every lane) into acc[0 .. limit); false once
     // every partial is rendered.
     bool advance(double* acc, int blocks);

@@ -31,20 +31,70 @@ void (*play_render)(std::int64_t frames, float start) = nullptr;
 
 namespace {
 
-// What the workers of the render in progress share: read-only apart from each share's own buffer and note.
+// One stream of lanes, the partials of one share: advanced a piece at a time by whichever worker claims it, into
+// that worker's own sums.
+struct StreamSlot {
+    enum : int { idle, busy, finished };
+    explicit StreamSlot(PartialStream s) : stream(std::move(s)) {}
+    PartialStream stream;
+    std::atomic<int> state{idle};           // the claim: busy while one worker advances it
+    std::atomic<std::uint64_t> rendered{0};  // oscillator-samples so far, for the choice of the next stream
+};
+// Blocks per piece: about 8,000 oscillator-samples per lane, a tenth of a millisecond of one core's work, so
+// that the workers' ends differ by little more than that.
+constexpr int kPieceBlocks = 64;
+
+// What the workers of the render in progress share: read-only apart from each share's own buffer and note, and
+// the streams' claims.
 struct RenderJob {
     std::int64_t limit = 0;               // samples per buffer; no sample at or after it is written
     double scale = 1;                     // of every sample before it is rounded to a whole number and added
     ShareSums fBuffW;                     // `limit` sums per share, all zero to begin with
     std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
-    ShareQueues shares;                   // the partials of each share, dealt by cost
+    ShareQueues shares;                   // the partials of each stream, dealt by cost
+    std::vector<std::unique_ptr<StreamSlot>> streams;  // made once the scale is known
 };
 RenderJob job;
 
-void thread_body(const ThreadArg& arg, bool selected_only) {
+// How many streams a render of `count` partials on T workers runs: at least one per worker, and enough that
+// each stream's lanes are full, so that the streams cost alike and the workers can keep them level.
+int stream_count(int count, int T) {
+    constexpr int kStreamLanes = 32;
+    return std::max(T, (count + kStreamLanes - 1) / kStreamLanes);
+}
+
+// The idle, unfinished stream that has rendered least, claimed; null when none is idle.
+StreamSlot* claim_stream() {
+    for (;;) {
+        StreamSlot* best = nullptr;
+        std::uint64_t least = 0;
+        for (const auto& s : job.streams)
+            if (s->state.load(std::memory_order_relaxed) == StreamSlot::idle) {
+                const std::uint64_t r = s->rendered.load(std::memory_order_relaxed);
+                if (!best || r < least) {
+                    best = s.get();
+                    least = r;
+                }
+            }
+        if (!best) return nullptr;
+        // The acquire pairs with the release of the worker that advanced it last: its lanes' state is seen whole.
+        int expected = StreamSlot::idle;
+        if (best->state.compare_exchange_strong(expected, StreamSlot::busy, std::memory_order_acquire,
+                                                std::memory_order_relaxed))
+            return best;
+    }
+}
+
+// Share t's worker: pieces of whichever streams are idle, the least advanced first, into share t's sums, until
+// none is idle (a busy stream's worker goes on with it).
+void thread_body(const ThreadArg& arg) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
-    render_partials(parray, [&] { return job.shares.take(arg.t); }, selected_only, R, job.scale,
-                    job.fBuffW.share(arg.t), job.limit);
+    double* sums = job.fBuffW.share(arg.t);
+    while (StreamSlot* s = claim_stream()) {
+        const bool more = s->stream.advance(sums, kPieceBlocks);
+        s->rendered.store(s->stream.rendered(), std::memory_order_relaxed);
+        s->state.store(more ? StreamSlot::idle : StreamSlot::finished, std::memory_order_release);
+    }
 }
 
 // Seconds since `start`, for the phase times.
@@ -123,6 +173,7 @@ void PhaseEnd::operator()() noexcept {
         float top = -140;
         for (float t : crew->tops) top = std::max(top, t);
         job.scale = accumulation_scale(partials, top);
+        for (const auto& s : job.streams) s->stream.set_scale(job.scale);
     }
 }
 
@@ -222,7 +273,12 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         job.limit = N;
         job.fBuffW = ShareSums(T, N);
         job.notes.assign(static_cast<std::size_t>(T), {});
-        job.shares = ShareQueues(deal_by_cost(parray, partials, T, selected_only, R, N));
+        const int streams = stream_count(partials, T);
+        job.shares = ShareQueues(deal_by_cost(parray, partials, streams, selected_only, R, N));
+        job.streams.clear();
+        for (int i = 0; i < streams; ++i)
+            job.streams.push_back(std::make_unique<StreamSlot>(
+                PartialStream(parray, [i] { return job.shares.take(i); }, selected_only, R, 1, N)));
     } catch (const std::bad_alloc&) {
         job = RenderJob{};
         con.printf("Cannot render %.3f s at %.0f Hz: not enough memory for %lld samples; nothing rendered\n",
@@ -286,9 +342,9 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
 
 }  // namespace
 
-void synWT(const ThreadArg* arg) { thread_body(*arg, false); }
+void synWT(const ThreadArg* arg) { thread_body(*arg); }
 
-void synsWT(const ThreadArg* arg) { thread_body(*arg, true); }
+void synsWT(const ThreadArg* arg) { thread_body(*arg); }
 
 void synsumWT(std::int16_t mode, std::string* name) {
     con.printf("partials: %d, %f s\n", partials, static_cast<double>(sndlen));
