@@ -346,7 +346,9 @@ void print_phases() {
     if (phase_runs.empty()) return;
     std::printf("\nThe render's phases (medians, ms from the render's start; first .. last worker):\n");
     using M = RenderPhaseTimes;
-    for (const auto& [T, runs] : phase_runs) {
+    for (const auto& entry : phase_runs) {
+        const int T = entry.first;
+        const std::vector<RenderPhaseTimes>& runs = entry.second;
         auto med = [&](auto of) {
             std::vector<double> v;
             for (const auto& r : runs) v.push_back(of(r) * 1e3);
