@@ -102,20 +102,16 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // How the workers of one render divide it: the highest level among groups of partials (which sets the scale of
-// the sums), the T shares of partials, then the mix and the normalisation by ranges of samples. Every piece is
-// claimed by exactly one worker; a phase starts when all have finished the one before.
-struct RenderCrew;
-struct PhaseEnd {
-    RenderCrew* crew;
-    void operator()() noexcept;
-};
-constexpr int kLevelGroup = 256;  // partials whose highest level one piece finds
+// the sums), the streams of partials, then the mix and the normalisation by ranges of samples. Every piece is
+// claimed by exactly one worker. The streams start as soon as the scale is known, so that a worker that starts
+// late holds no other up; each later phase starts when all have finished the one before.
+constexpr int kLevelGroup = 32;  // partials whose highest level one piece finds
 
 struct RenderCrew {
     RenderCrew(int workers, int shares, std::int64_t n, float* out, bool selected)
         : T(shares), N(n), mix(out), selected_only(selected), peaks(static_cast<std::size_t>(shares), 0.0f),
           level_groups((partials + kLevelGroup - 1) / kLevelGroup),
-          tops(static_cast<std::size_t>(level_groups), -140.0f), phase_end(workers, PhaseEnd{this}) {}
+          tops(static_cast<std::size_t>(level_groups), -140.0f), levels_left(level_groups), phase_end(workers) {}
     const int T;               // shares, and ranges of samples
     const std::int64_t N;      // samples
     float* const mix;          // the render buffer, N samples written by the mix
@@ -123,9 +119,10 @@ struct RenderCrew {
     std::vector<float> peaks;  // the largest magnitude in each range, written by its mixer
     const int level_groups;
     std::vector<float> tops;   // the highest level in each group of partials
-    int phases_done = 0;       // written only by the barrier's completion
     std::atomic<int> next_level{0}, next_share{0}, next_mix{0}, next_scale{0};  // the next piece of each phase
-    std::barrier<PhaseEnd> phase_end;  // every worker, the caller included
+    std::atomic<int> levels_left;      // groups whose highest level is not yet known
+    std::atomic<bool> scale_ready{false};
+    std::barrier<> phase_end;          // every worker, the caller included
     Clock::time_point began;           // the render's start, for the phase times
     std::atomic<int> next_worker{0};   // the number of the next worker to start, for the phase times
 
@@ -167,14 +164,16 @@ void mix_range(RenderCrew& crew, int r) {
     crew.peaks[static_cast<std::size_t>(r)] = peak;
 }
 
-// Run once as the last worker reaches the end of a phase, before any goes on: after the levels, the scale.
-void PhaseEnd::operator()() noexcept {
-    if (crew->phases_done++ == 0) {
-        float top = -140;
-        for (float t : crew->tops) top = std::max(top, t);
-        job.scale = accumulation_scale(partials, top);
-        for (const auto& s : job.streams) s->stream.set_scale(job.scale);
-    }
+// Run once, by the worker that found the last group's level (or before the workers start when there is no
+// group): the scale, handed to the streams, and the word that they may start.
+void set_scale(RenderCrew& crew) {
+    float top = -140;
+    for (float t : crew.tops) top = std::max(top, t);
+    job.scale = accumulation_scale(partials, top);
+    for (const auto& s : job.streams) s->stream.set_scale(job.scale);
+    // The release pairs with the workers' acquire: they see the scale and the streams' gain.
+    crew.scale_ready.store(true, std::memory_order_release);
+    crew.scale_ready.notify_all();
 }
 
 // The normalisation factor: a peak of 0.7, or 0 for silence.
@@ -204,9 +203,11 @@ void crew_work(RenderCrew& crew) {
         for (int p = g * kLevelGroup, end = std::min(partials, p + kLevelGroup); p < end; ++p)
             top = std::max(top, top_level(parray[static_cast<std::size_t>(p)]));
         crew.tops[static_cast<std::size_t>(g)] = top;
+        // acq_rel: the last group's worker sees every other group's level before it sets the scale.
+        if (crew.levels_left.fetch_sub(1, std::memory_order_acq_rel) == 1) set_scale(crew);
     });
     mark(M::levels_done);
-    crew.phase_end.arrive_and_wait();
+    crew.scale_ready.wait(false, std::memory_order_acquire);
     mark(M::shares_begun);
     claim_all(crew.next_share, crew.T, [&](int t) {
         ThreadArg arg{t, crew.T};
@@ -290,6 +291,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     // others, which then claim its pieces.
     RenderCrew crew(T, T, N, out.data(), selected_only);
     crew.began = began;
+    if (crew.level_groups == 0) set_scale(crew);
     if (render_phase_times) {
         render_phase_times->workers.assign(static_cast<std::size_t>(T), {});
         render_phase_times->prepared = since(began);
