@@ -1,5 +1,6 @@
 // The live banks' lanes: an integer phase per lane of a vector, its sine by a polynomial, and the small sums
-// the bank's loops are built of. Included only by live_sine.cpp, whose build options (no contracted multiply-adds,
+// the bank's loops are built of. Included only by live_sine.cpp (and bench_live, for the constants of its
+// yardstick), whose build options (no contracted multiply-adds,
 // the vector targets of its functions) these bodies are written for.
 #pragma once
 

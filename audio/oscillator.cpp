@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 
 #include <immintrin.h>
 
@@ -553,44 +555,56 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
                     acc, limit);
 }
 
-void render_partials(const std::vector<std::vector<Breakpoint>>& table, const std::function<int()>& next_partial,
-                     bool selected_only, double rate, double scale, double* acc, std::int64_t limit) {
-    const float k = phase_step(rate);
-    const auto gain = static_cast<float>(scale);
-    const RenderVectors vectors = vectors_in_use();
+// The lanes of a stream between its pieces: their partials, segments, recurrences and the block's samples.
+struct PartialStream::Lanes {
+    Lanes(const std::vector<std::vector<Breakpoint>>& t, std::function<int()> next, bool sel, double rate,
+          double scale, std::int64_t lim)
+        : table(t), next_partial(std::move(next)), selected_only(sel), R(rate), limit(lim), k(phase_step(rate)),
+          gain(static_cast<float>(scale)), vectors(vectors_in_use()) {}
+
+    const std::vector<std::vector<Breakpoint>>& table;
+    const std::function<int()> next_partial;
+    const bool selected_only;
+    const double R;
+    const std::int64_t limit;
+    const float k;
+    float gain;
+    const RenderVectors vectors;
+    bool filled = false;  // the lanes have taken their first partials
+    int active = 0;       // lanes 0 .. active-1 hold a partial
+    std::uint64_t rendered = 0;
     ProgressCounter progress;  // oscillator-samples, for the render's progress line
     LaneBank bank;
     Lane lanes[kLanes];
-    int active = 0;  // lanes 0 .. active-1 hold a partial
 
-    auto load_segment = [&](int l, const OscSegment& seg) {
+    void load_segment(int l, const OscSegment& seg) {
         if (seg.start_run) bank.x[l] = seg.phase;
         bank.a[l] = seg.a * gain;
         bank.f[l] = seg.f;
         bank.astep[l] = seg.astep * gain;
         bank.fstep[l] = seg.fstep;
         lanes[l].rem = seg.e - seg.s;
-    };
-    auto start_segment = [&](int l) {
+    }
+    bool start_segment(int l) {
         Lane& ln = lanes[l];
         if (!ln.pending && !ln.cur.next(ln.seg)) return false;
         ln.pending = false;
         load_segment(l, ln.seg);
         ln.pos = ln.seg.s;
         return true;
-    };
+    }
     // Gives lane l the next partial that has samples; false when none is left.
-    auto start_partial = [&](int l) {
+    bool start_partial(int l) {
         for (int p; (p = next_partial()) >= 0;) {
             const auto& bps = table[static_cast<std::size_t>(p)];
-            lanes[l].cur = SegmentCursor(bps, selected_only, rate, limit);
+            lanes[l].cur = SegmentCursor(bps, selected_only, R, limit);
             lanes[l].pending = false;
             if (start_segment(l)) return true;
         }
         return false;
-    };
+    }
     // Lane l has finished for good: the last busy lane takes its place, so busy lanes stay at the front.
-    auto retire_lane = [&](int l) {
+    void retire_lane(int l) {
         int last = --active;
         if (l != last) {
             lanes[l] = lanes[last];
@@ -601,12 +615,10 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, const st
             bank.astep[l] = bank.astep[last];
         }
         bank.a[last] = bank.astep[last] = bank.f[last] = bank.fstep[last] = bank.x[last] = 0;
-    };
-
-    while (active < kLanes && start_partial(active)) ++active;
-    while (active > 0) {
-        // A block runs until some lane's partial ends or jumps (a new run, a gap); within it, a lane whose segment
-        // ends goes straight on with the next one, which starts where it ended.
+    }
+    // One block of every busy lane into acc: it runs until some lane's partial ends or jumps (a new run, a gap);
+    // within it, a lane whose segment ends goes straight on with the next one, which starts where it ended.
+    void block(double* acc) {
         const int width = lane_width(active);
         int done = 0;
         bool jump = false;
@@ -629,7 +641,9 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, const st
                 }
             }
         }
-        progress.add(static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(active));
+        const auto samples = static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(active);
+        rendered += samples;
+        progress.add(samples);
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
         scatter(vectors, bank.xs, done, width, active, pos, acc);
@@ -641,6 +655,36 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, const st
         }
         for (int l = active - 1; l >= 0; --l)
             if (finished[l]) retire_lane(l);
+    }
+};
+
+PartialStream::PartialStream(const std::vector<std::vector<Breakpoint>>& table, std::function<int()> next_partial,
+                             bool selected_only, double rate, double scale, std::int64_t limit)
+    : lanes_(std::make_unique<Lanes>(table, std::move(next_partial), selected_only, rate, scale, limit)) {}
+
+PartialStream::~PartialStream() = default;
+PartialStream::PartialStream(PartialStream&&) noexcept = default;
+PartialStream& PartialStream::operator=(PartialStream&&) noexcept = default;
+
+bool PartialStream::advance(double* acc, int blocks) {
+    Lanes& s = *lanes_;
+    if (!s.filled) {
+        s.filled = true;
+        while (s.active < kLanes && s.start_partial(s.active)) ++s.active;
+    }
+    for (int b = 0; b < blocks && s.active > 0; ++b) s.block(acc);
+    if (s.active == 0) s.progress.flush();
+    return s.active > 0;
+}
+
+void PartialStream::set_scale(double scale) { lanes_->gain = static_cast<float>(scale); }
+
+std::uint64_t PartialStream::rendered() const { return lanes_->rendered; }
+
+void render_partials(const std::vector<std::vector<Breakpoint>>& table, const std::function<int()>& next_partial,
+                     bool selected_only, double rate, double scale, double* acc, std::int64_t limit) {
+    PartialStream stream(table, next_partial, selected_only, rate, scale, limit);
+    while (stream.advance(acc, std::numeric_limits<int>::max())) {
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -91,6 +92,28 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
 // The same for the partials next_partial() gives, one each time a lane is free, until it gives -1.
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, const std::function<int()>& next_partial,
                      bool selected_only, double rate, double scale, double* acc, std::int64_t limit);
+// The render of the partials next_partial() gives (as above) a piece at a time: each piece may be rendered by
+// another thread, one at a time, into the sums that thread holds, the lanes' state kept here between pieces.
+// As every sum is exact, the samples do not depend on how the pieces fall.
+class PartialStream {
+public:
+    PartialStream(const std::vector<std::vector<Breakpoint>>& table, std::function<int()> next_partial,
+                  bool selected_only, double rate, double scale, std::int64_t limit);
+    ~PartialStream();
+    PartialStream(PartialStream&&) noexcept;
+    PartialStream& operator=(PartialStream&&) noexcept;
+    // Sets the scale of the samples (as render_partials'), before the first piece.
+    void set_scale(double scale);
+    // Renders up to `blocks` blocks (of at most 128 samples of every lane) into acc[0 .. limit); false once
+    // every partial is rendered.
+    bool advance(double* acc, int blocks);
+    // Oscillator-samples rendered so far.
+    std::uint64_t rendered() const;
+
+private:
+    struct Lanes;
+    std::unique_ptr<Lanes> lanes_;
+};
 // The same for partials first, first + stride, ... below `count`.
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, int count, int first, int stride,
                      bool selected_only, double rate, double scale, double* acc, std::int64_t limit);

@@ -2,6 +2,7 @@
 // render buffer, then played or written to sound files; and the single-threaded debug renderer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,17 @@ extern int render_thread_count;
 // Starts the float-buffer player on the render buffer (frames, start time in s); installed by the player.
 // Without one, mode 900 only renders.
 extern void (*play_render)(std::int64_t frames, float start);
+
+// When set, every render records when it and each of its workers passed the marks below, in seconds from the
+// render's start: where the time of a render goes, for the benchmarks.
+struct RenderPhaseTimes {
+    enum Mark { started, levels_done, shares_begun, shares_done, mix_begun, mix_done, scale_begun, scale_done, kMarks };
+    double prepared = 0;  // the render buffer, the share sums and the deal in place
+    double joined = 0;    // every worker finished and joined
+    double finished = 0;  // the render buffer installed
+    std::vector<std::array<double, kMarks>> workers;  // worker 0 is the calling thread
+};
+extern RenderPhaseTimes* render_phase_times;
 
 // Renders all partials (mode as above; `name` is the output path without extension, grown by ".AIFF" when an
 // AIFF file is written, and may be null for mode 900). Prints its lines; when the buffers cannot be had it says

@@ -301,6 +301,34 @@ TEST_F(Render, SameSamplesBitForBitForAnyThreadCount) {
     render_thread_count = 0;
 }
 
+// A stream advanced in pieces of 1 to 3 blocks, the pieces falling into three different buffers in turn (as
+// workers take turns with it), adds up to the same sums as one render of the same partials: the lanes' partials,
+// pending segments and phases carry over from piece to piece. More partials than lanes, gaps, runs and fades.
+TEST_F(Render, AStreamInPiecesAddsUpToOneRender) {
+    varied_table();
+    sndlen = 0.37f;
+    const auto N = static_cast<std::int64_t>(std::trunc(44100.0f * sndlen));
+    for (bool sel_only : {false, true}) {
+        for (auto& p : parray)
+            for (std::size_t j = 0; j < p.size(); ++j) p[j].selected = sel_only && j % 4 != 3 ? 1 : 0;
+        const double scale = accumulation_scale(parray, partials);
+        std::vector<double> whole(static_cast<std::size_t>(N), 0.0);
+        render_partials(parray, partials, 0, 1, sel_only, R, scale, whole.data(), N);
+
+        int next = 0;
+        PartialStream stream(parray, [&] { return next < partials ? next++ : -1; }, sel_only, R, 1, N);
+        stream.set_scale(scale);
+        std::vector<std::vector<double>> bufs(3, std::vector<double>(static_cast<std::size_t>(N), 0.0));
+        int pieces = 0;
+        while (stream.advance(bufs[static_cast<std::size_t>(pieces % 3)].data(), 1 + pieces % 3)) ++pieces;
+        EXPECT_GT(pieces, 30) << "selected only: " << sel_only;
+        EXPECT_FALSE(stream.advance(bufs[0].data(), 1));
+        std::int64_t differ = 0;
+        for (std::size_t k = 0; k < whole.size(); ++k) differ += bufs[0][k] + bufs[1][k] + bufs[2][k] != whole[k];
+        EXPECT_EQ(differ, 0) << "selected only: " << sel_only;
+    }
+}
+
 TEST_F(Render, LinesOfARenderAndItsDebugLines) {
     load({glide(3, 0, 0.5f, 440, 440, -6, -6, 0)});
     render_thread_count = 2;
