@@ -211,6 +211,12 @@ void print_working_folder() {
 
 int setshell(std::string& answer) {
     auto has = [&](const char* s) { return answer.find(s) != std::string::npos; };
+    // The cancel word and an empty answer cancel here as in every other dialogue.
+    const bool blank = answer.find_first_not_of(" \t\r") == std::string::npos;
+    if (blank || answer == "-c") {
+        con.line("Shell operation cancelled...");
+        return 0;
+    }
     if (has("tcsh")) answer = "/bin/tcsh";
     else if (has("csh")) answer = "/bin/csh";
     else if (has("ksh")) answer = "/bin/ksh";
@@ -267,9 +273,13 @@ void shell(const std::string& path) {
 
 void shell_escape() {
     con.print("\nLaunch UNIX shell? Which? ");
-    auto answer = con.read_token();
-    if (!answer) return;
-    if (setshell(*answer) == 0) return;
-    con.printf("Launching %s. To return type \"exit\"\n", answer->c_str());
-    shell(*answer);
+    // The whole line, so that Enter alone is an answer (it cancels) rather than a wait for a word.
+    auto line = con.read_line();
+    if (!line) return;
+    const auto first = line->find_first_not_of(" \t\r");
+    std::string answer =
+        first == std::string::npos ? "" : line->substr(first, line->find_first_of(" \t\r", first) - first);
+    if (setshell(answer) == 0) return;
+    con.printf("Launching %s. To return type \"exit\"\n", answer.c_str());
+    shell(answer);
 }

@@ -22,7 +22,8 @@ void evaluate_table();
 // Prints "Current working folder is:" and the folder, after the table is evaluated.
 void print_working_folder();
 
-// Rewrites the answer to a shell path; returns 1 when a shell was chosen, 0 when cancelled.
+// Rewrites the answer to a shell path; returns 1 when a shell was chosen, 0 when cancelled (after "Shell
+// operation cancelled..."): by the cancel word "-c", an empty answer, or an answer with an 'n' and no shell name.
 int setshell(std::string& answer);
 // Runs the shell and waits for it.
 void shell(const std::string& path);

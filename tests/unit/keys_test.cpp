@@ -167,10 +167,13 @@ TEST_F(Keys, ParenthesesGlideTheSelectionInEditingMode) {
     EXPECT_EQ(console(), "1\n5\n");
 }
 
-TEST_F(Keys, EscapeAsksForAShellAndNCancels) {
-    type("n\n");
-    EXPECT_FALSE(dispatch_key(kEsc, 0, 0, 0));
-    EXPECT_EQ(console(), "\nLaunch UNIX shell? Which? Shell operation cancelled...\n");
+TEST_F(Keys, EscapeAsksForAShellAndTheCancelAnswersCancel) {
+    // Enter alone must cancel at once, not wait for a word on the next line (which would then start a shell).
+    for (const char* answer : {"n\n", "-c\n", "\n", "  \t\n", " -c \n", "\nsh\n"}) {
+        type(answer);
+        EXPECT_FALSE(dispatch_key(kEsc, 0, 0, 0)) << answer;
+        EXPECT_EQ(console(), "\nLaunch UNIX shell? Which? Shell operation cancelled...\n") << answer;
+    }
 }
 
 TEST_F(Keys, ArrowsEchoModifiersAndCheckTheirMode) {

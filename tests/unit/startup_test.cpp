@@ -122,18 +122,21 @@ TEST(Sysinfo, CountsArePositive) {
 }
 
 TEST_F(Startup, ShellChoice) {
+    // The cancel word and an empty answer cancel as in every other dialogue; so does an 'n' without a shell name.
     struct Case {
         const char* answer;
         int chosen;
         const char* path;
     } cases[] = {{"tcsh", 1, "/bin/tcsh"}, {"csh", 1, "/bin/csh"}, {"ksh", 1, "/bin/ksh"}, {"bash", 1, "/bin/bash"},
-                 {"zsh", 1, "/bin/zsh"},   {"no", 0, "no"},         {"sh", 1, "/bin/sh"},   {"fish", 1, "/bin/sh"}};
+                 {"zsh", 1, "/bin/zsh"},   {"no", 0, "no"},         {"n", 0, "n"},          {"-c", 0, "-c"},
+                 {"", 0, ""},              {" ", 0, " "},           {"sh", 1, "/bin/sh"},   {"fish", 1, "/bin/sh"},
+                 {"-cx", 1, "/bin/sh"}};
     for (const auto& c : cases) {
         std::string answer = c.answer;
         EXPECT_EQ(setshell(answer), c.chosen) << c.answer;
         EXPECT_EQ(answer, c.path) << c.answer;
+        EXPECT_EQ(printed(), c.chosen ? "" : "Shell operation cancelled...\n") << c.answer;
     }
-    EXPECT_EQ(printed(), "Shell operation cancelled...\n");
 }
 
 TEST_F(Startup, ShellRunsThePathItselfNeverACommandLine) {
