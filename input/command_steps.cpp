@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "core/document_state.h"
+#include "view/view_state.h"
 
 void after_table_change(StepChange change) {
     // Selecting changes nothing a save writes: only changes to the analysis leave it unsaved.
@@ -36,7 +37,12 @@ void begin_gesture_step(const char* name) {
 }
 
 void end_gesture_step() {
+    view_state.gesture_step.clear();
     if (step_open()) after_table_change(end_step());
+}
+
+void note_gesture_changed() {
+    if (step_open()) view_state.gesture_step = open_step_name();
 }
 
 namespace {

@@ -43,6 +43,8 @@ bool run_as_step(const char* name, Run&& run) {
 // Begins and ends the step of a mouse gesture (press to release); ending without an open step does nothing.
 void begin_gesture_step(const char* name);
 void end_gesture_step();
+// The open gesture changed the table: from now on the undo line names it, since Ctrl+Z would take it back.
+void note_gesture_changed();
 
 // Undo and redo as the key and menu commands run them: print "Undo: <name>" / "Redo: <name>", or "Nothing to
 // undo" / "Nothing to redo". A gesture in progress is closed first and goes on as a new step. Return whether

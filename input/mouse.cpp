@@ -58,7 +58,11 @@ bool left_release(int x, int y) {
     mouse_state.left_down = false;
     square[2] = x;
     square[3] = y;
-    if (step_open() && square[2] == square[0] && bps && flat) rename_open_step("Pick");
+    // A click in the flat breakpoint view picks, with any modifier: the pick is a step of its own then too.
+    if (square[2] == square[0] && bps && flat) {
+        if (step_open()) rename_open_step("Pick");
+        else begin_gesture_step("Pick");
+    }
     end_sweep();
     end_gesture_step();
     return true;
@@ -84,7 +88,10 @@ static bool mouse_command(int button, int state, int mods, int x, int y) {
         } else {
             middle_release(x, y);
             scrub_release();
+            // The drag is in the history only now: a redraw shows the undo line naming it.
+            const bool drag_ended = step_open();
             end_gesture_step();
+            return drag_ended;
         }
         return false;
     }

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "edit/direct.h"
 #include "edit/selection.h"
+#include "input/command_steps.h"
 #include "input/key_table.h"
 #include "input/motion.h"
 #include "view/pick.h"
@@ -21,18 +22,17 @@ MouseState mouse_state;
 namespace {
 
 // The drags as motion callbacks: each redraws when it changed something.
-void picked_motion(int x, int y) {
-    if (breakpointsTranslate(x, y)) request_redisplay();
+// A drag step that changed something redraws, and the undo line then names the drag.
+void drag_motion(bool changed) {
+    if (changed) {
+        note_gesture_changed();
+        request_redisplay();
+    }
     con.flush();
 }
-void selected_motion(int x, int y) {
-    if (partialsTranslate(x, y)) request_redisplay();
-    con.flush();
-}
-void scale_gesture_motion(int x, int y) {
-    if (partialsScale(x, y)) request_redisplay();
-    con.flush();
-}
+void picked_motion(int x, int y) { drag_motion(breakpointsTranslate(x, y)); }
+void selected_motion(int x, int y) { drag_motion(partialsTranslate(x, y)); }
+void scale_gesture_motion(int x, int y) { drag_motion(partialsScale(x, y)); }
 
 }  // namespace
 

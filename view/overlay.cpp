@@ -86,7 +86,7 @@ std::string help_line(int row) {
 }
 
 std::string undo_line() {
-    std::string name = next_undo_name();
+    std::string name = view_state.gesture_step.empty() ? next_undo_name() : view_state.gesture_step;
     return name.empty() ? std::string{} : "Ctrl+Z undoes: " + name;
 }
 

@@ -13,7 +13,8 @@ std::string projection_line();
 std::string method_text();
 // The four lines of the help block.
 std::string help_line(int row);
-// The help block's line above them naming the step Ctrl+Z undoes next (empty when there is none).
+// The help block's line above them naming the step Ctrl+Z undoes next (empty when there is none): during a
+// gesture that changed something, the gesture itself.
 std::string undo_line();
 // "<command>: <question>" (the question alone when the command printed no heading), drawn below the help block
 // and its undo line while a dialogue waits.

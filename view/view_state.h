@@ -46,6 +46,8 @@ struct ViewState {
     std::uint8_t dragging = 0;                  // a mouse drag is in progress: points skipped, only contours
     std::uint8_t timer_armed = 0;               // the redisplay timer of MIDI control is armed
     float increment = 0;                        // amplitude step of the = and - keys (dB), shown in the method line
+    std::string gesture_step;                   // the gesture being recorded once it changed something: the step
+                                                // Ctrl+Z undoes now, though the history holds it only at release
     // Mouse geometry, written by picking and zone playback, drawn by the scene.
     std::int32_t square[4] = {};                // last press (x, y) and release (x, y), pixels, origin top left
     float tfsquare[4] = {};                     // sweep rectangle in plot coordinates: x release, x press,

@@ -120,6 +120,10 @@ struct Undo : TableTest {
     static int py(float plot_y) { return 200 - static_cast<int>(plot_y * 100); }
     static bool key(int k, int mods = 0) { return dispatch_key(static_cast<unsigned char>(k), mods, 0, 0); }
     static bool menu(int code) { return run_menu_command(code, 0); }
+    static bool press_release(int mods, int x, int y) {
+        dispatch_mouse(kLeftButton, kDown, mods, x, y);
+        return dispatch_mouse(kLeftButton, kUp, mods, x, y);
+    }
 };
 
 // Each command runs on the fixture through the dispatch, is undone and redone; both states agree bit for bit with
@@ -170,6 +174,10 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
              dispatch_mouse(kLeftButton, kUp, 0, px(0.6f), py(0.9f));
          },
          false},
+        // A click in the flat breakpoint view picks, also with Shift or Ctrl (which pan and zoom otherwise).
+        {"Pick", [] {}, [] { press_release(0, px(0.4f), py(0.4f)); }, false},
+        {"Pick", [] {}, [] { press_release(kShiftMod, px(0.4f), py(0.4f)); }, false},
+        {"Pick", [] {}, [] { press_release(kCtrlMod, px(0.4f), py(0.4f)); }, false},
         {"Move picked breakpoints", [] { X = Y = 1, click_pick(1, 2); },
          [] {
              dispatch_mouse(kMiddleButton, kDown, 0, px(0.5f), py(0.5f));
@@ -394,6 +402,33 @@ TEST_F(Undo, TheHelpBlockNamesTheNextUndo) {
     EXPECT_TRUE(shown);
     key(kCtrlZ, kCtrlMod);
     EXPECT_EQ(undo_line(), "");
+}
+
+// The undo line names what Ctrl+Z takes back at each moment of a drag: the step before until the drag has moved
+// something, then the drag; its release redraws, so the window shows the line as the history now stands.
+TEST_F(Undo, TheUndoLineFollowsADrag) {
+    X = Y = 1;
+    press_release(0, px(0.4f), py(0.4f));
+    ASSERT_EQ(undo_line(), "Ctrl+Z undoes: Pick");
+    click_pick(1, 2);
+    dispatch_mouse(kMiddleButton, kDown, 0, px(0.5f), py(0.5f));
+    EXPECT_EQ(undo_line(), "Ctrl+Z undoes: Pick");
+    current_motion()(px(0.5f) + 1, py(0.5f) - 4);
+    EXPECT_EQ(undo_line(), "Ctrl+Z undoes: Move picked breakpoints");
+    EXPECT_TRUE(dispatch_mouse(kMiddleButton, kUp, 0, px(0.5f) + 1, py(0.5f) - 4));
+    EXPECT_EQ(undo_line(), "Ctrl+Z undoes: Move picked breakpoints");
+    // Undo inside a drag takes back what it moved so far: the line names the step before (the first drag) until
+    // the rest of the drag moves something.
+    dispatch_mouse(kMiddleButton, kDown, 0, px(0.5f), py(0.5f));
+    current_motion()(px(0.5f) + 2, py(0.5f) - 8);
+    key(kCtrlZ, kCtrlMod);
+    EXPECT_EQ(undo_line(), "Ctrl+Z undoes: Move picked breakpoints");
+    current_motion()(px(0.5f) + 3, py(0.5f) - 12);
+    EXPECT_EQ(undo_line(), "Ctrl+Z undoes: Move picked breakpoints");
+    dispatch_mouse(kMiddleButton, kUp, 0, px(0.5f) + 3, py(0.5f) - 12);
+    key(kCtrlZ, kCtrlMod);
+    key(kCtrlZ, kCtrlMod);
+    EXPECT_EQ(undo_line(), "Ctrl+Z undoes: Pick");
 }
 
 // Undo in the middle of a drag takes back what the drag did so far; the rest of it is a step of its own.
