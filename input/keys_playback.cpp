@@ -10,6 +10,7 @@
 #include "audio/transport.h"
 #include "audio/window_hooks.h"
 #include "core/console.h"
+#include "core/listening_phases.h"
 #include "core/play_display.h"
 #include "core/selection_state.h"
 #include "core/settings.h"
@@ -46,7 +47,7 @@ bool play_selected(const KeyEvent&) {
     if (player_plays()) return true;
     input_state.param = 1;
     con.print("Play select partials: ");
-    recompute_all_phase();
+    const ListeningPhases phases;  // the render's phases; the table keeps its own
     synssumWT(kRenderPlay, nullptr);
     return true;
 }
@@ -55,8 +56,8 @@ bool play_all(const KeyEvent&) {
     if (player_plays()) return false;
     con.print("Play All Partials ");
     input_state.param = 1;
-    recompute_all_phase();
     selecting = 0;
+    const ListeningPhases phases;  // the render's phases; the table keeps its own
     synsumWT(kRenderPlay, nullptr);
     return false;
 }

@@ -1,5 +1,11 @@
 // The playback keys through the keyboard dispatch: live gain, loop, random heads, the wheel selection, the
 // player's pause and resume, the refusals of the render keys and the short zone.
+#include <cstring>
+
+#include "audio/render.h"
+#include "audio/render_buffer.h"
+#include "core/document_state.h"
+#include "core/undo_history.h"
 #include "input/input_state.h"
 #include "input/key_table.h"
 #include "input/keyboard.h"
@@ -81,6 +87,63 @@ TEST_F(PlaybackKeys, RenderKeysRefuseWithoutASweepOrWhilePlaying) {
     dispatch_key(' ', kShiftMod, 0, 0);
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(input_state.param, 0);
+}
+
+// Rendering to listen continues the phases of the selected partials, but in the render only: after Shift+Space
+// and Alt+Space the table (a file's own phases, here ones no continuation gives) is the same bit for bit, no undo
+// step or unsaved change is left, and the sound is the one a table with continued phases gives.
+TEST_F(PlaybackKeys, RenderKeysLeaveTheTableAsItWas) {
+    parray = {{Breakpoint{0, 300, -6, 1.25f, 0, 1}, Breakpoint{0.2f, 320, -6, 4.5f, 0, 1},
+               Breakpoint{0.5f, 290, -9, 0.75f, 0, 1}},
+              {Breakpoint{0.1f, 700, -12, 2, 0, 0}, Breakpoint{0.4f, 650, -12, 6, 0, 0}}};
+    partials = 2;
+    npoints.assign(partials + kSpareEntries, 0);
+    npoints[0] = 3;
+    npoints[1] = 2;
+    xarray.assign(partials + kSpareEntries, XEntry{});
+    allocate_side_arrays();
+    sndstart = 0;
+    sndlen = 0.5f;
+    peval[0].selected = 1;
+    selected = sweepSelect = 1;
+    reset_history();
+    note_table_saved();
+    const auto before = parray;
+    auto same_bits = [&] {
+        for (std::size_t p = 0; p < before.size(); ++p)
+            for (std::size_t j = 0; j < before[p].size(); ++j)
+                if (std::memcmp(&before[p][j], &parray[p][j], sizeof(Breakpoint)) != 0) return false;
+        return parray.size() == before.size();
+    };
+    struct Case {
+        const char* name;
+        int mods;
+        bool selected_only;
+        const char* said;
+    } cases[] = {{"Shift+Space", kShiftMod, false, "Play All Partials"},
+                 {"Alt+Space", kAltMod, true, "Play select partials"}};
+    for (const Case& c : cases) {
+        // A render key renders only while the player is still: stop it, and let the audio thread see the stop.
+        dispatch_key('\r', 0, 0, 0);
+        for (int k = 0; k < 4 && fplayer.running; ++k) pull(fplayer.unit);
+        ASSERT_EQ(fplayer.running, 0) << c.name;
+        printed();
+        dispatch_key(' ', c.mods, 0, 0);
+        ASSERT_NE(printed().find(c.said), std::string::npos) << c.name;
+        const float* played = gRender.data.load();
+        const std::vector<float> heard(played, played + gRender.size);
+        EXPECT_TRUE(same_bits()) << c.name;
+        EXPECT_EQ(undo_steps(), 0u) << c.name;
+        EXPECT_FALSE(table_has_unsaved_changes()) << c.name;
+        // The same render from continued phases in the table.
+        recompute_all_phase();
+        EXPECT_FALSE(same_bits()) << c.name << ": the fixture's phases are continued ones already";
+        if (c.selected_only) synssumWT(kRenderKeep, nullptr);
+        else synsumWT(kRenderKeep, nullptr);
+        ASSERT_EQ(gRender.size, static_cast<std::int64_t>(heard.size())) << c.name;
+        EXPECT_EQ(std::memcmp(heard.data(), gRender.data.load(), heard.size() * sizeof(float)), 0) << c.name;
+        parray = before;
+    }
 }
 
 TEST_F(PlaybackKeys, AZoneKeyAfterAShortDragDoesNotStart) {
