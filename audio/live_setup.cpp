@@ -2,7 +2,10 @@
 #include "audio/live_setup.h"
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
+#include "audio/bounded_call.h"
 #include "audio/float_player.h"
 #include "audio/live_gen.h"
 #include "audio/midi_input.h"
@@ -26,7 +29,14 @@ void start_live_sound() {
     createNFMIDI();
 }
 
+void close_sound_for_exit() {
+    std::vector<std::function<void()>> closes = stream_closes_for_exit();
+    for (auto& close : midi_closes_for_exit()) closes.push_back(std::move(close));
+    if (!closes.empty()) run_bounded_together(std::move(closes), server_call_limit());
+}
+
 void cleanupAudioMIDI() {
+    close_sound_for_exit();
     if (fplayer.unit) dispose_unit(fplayer.unit);
     fplayer.running = 0;
     disposeNFMIDI();

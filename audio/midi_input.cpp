@@ -58,7 +58,7 @@ struct Source {
     Queue queue;
 };
 
-std::vector<std::unique_ptr<Source>> gSources;
+std::vector<std::shared_ptr<Source>> gSources;  // shared with a close that outlives the list
 std::mutex gSourcesLock;  // the list's changes, against a close at a signal
 std::jthread gMidiThread;  // joins before the sources go, also when the program ends without disposeNFMIDI
 
@@ -91,7 +91,7 @@ std::string midi_choice() {
 
 void ignore_midi_error(RtMidiError::Type, const std::string&, void*) {}
 
-using Sources = std::vector<std::unique_ptr<Source>>;
+using Sources = std::vector<std::shared_ptr<Source>>;
 
 // Opens every source of one service into `into`; a service that is missing or fails adds none.
 void open_sources(RtMidi::Api api, Sources& into) {
@@ -160,21 +160,23 @@ void disposeNFMIDI() {
     gSources.clear();
 }
 
-void close_midi_for_exit() {
+std::vector<std::function<void()>> midi_closes_for_exit() {
+    std::vector<std::function<void()>> closes;
     std::lock_guard<std::mutex> lock(gSourcesLock);
     for (auto& s : gSources) {
         // Destroying the input closes its client on the server; the MIDI thread reads only the queue.
         std::shared_ptr<RtMidiIn> in(std::move(s->in));
         if (!in) continue;
-        run_bounded(
-            [in]() mutable {
-                try {
-                    in->cancelCallback();
-                    in->closePort();
-                } catch (const RtMidiError&) {
-                }
-                in.reset();
-            },
-            server_call_limit());
+        // The source stays with its close: a late callback of the input still finds its queue.
+        closes.emplace_back([in, source = s]() mutable {
+            try {
+                in->cancelCallback();
+                in->closePort();
+            } catch (const RtMidiError&) {
+            }
+            in.reset();
+            source.reset();
+        });
     }
+    return closes;
 }

@@ -395,13 +395,26 @@ void uninitialize_unit(OutputUnit& unit) {
     unit.open = false;
 }
 
-void close_streams_for_exit() {
+std::vector<std::function<void()>> stream_closes_for_exit() {
     std::vector<std::shared_ptr<OutputUnit>> units;
     {
         std::lock_guard<std::mutex> lock(gUnitsLock);
         units = gUnits;
     }
-    for (auto& u : units) close_stream(u);
+    std::vector<std::function<void()>> closes;
+    for (auto& keep : units) {
+        OutputUnit& unit = *keep;
+        unit.gate = false;
+        if (unit.backend != UnitBackend::system || !unit.open.exchange(false) || unit.abandoned) continue;
+        unit.abandoned = true;  // the stream belongs to its close from now on
+        closes.emplace_back([keep] {
+            try {
+                if (keep->rt->isStreamOpen()) keep->rt->closeStream();
+            } catch (const RtAudioError&) {
+            }
+        });
+    }
+    return closes;
 }
 
 void dispose_unit(OutputUnit*& unit) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 // Fills `frames` mono samples at `out`; `context` is what the unit was given at set-up.
 using RenderProc = void (*)(void* context, float* out, std::uint32_t frames);
@@ -63,9 +65,10 @@ bool unit_running(const OutputUnit& unit);
 void uninitialize_unit(OutputUnit& unit);
 void dispose_unit(OutputUnit*& unit);
 
-// At the end of the program by a signal: closes every open stream (each within the set-up limit) without freeing
-// anything the other threads may still hold.
-void close_streams_for_exit();
+// At the end of the program: stops every open stream and returns one call per stream that closes it, to be run
+// side by side within one limit (run_bounded_together). Each call holds its own unit, so nothing the other threads
+// may still hold is freed; the streams are handed to their calls, and nothing calls into them afterwards.
+std::vector<std::function<void()>> stream_closes_for_exit();
 
 // Pull backend: runs the callback of a started unit over `out` (one call, out.size() frames) and returns true;
 // a stopped unit leaves `out` untouched and returns false.

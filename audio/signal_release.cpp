@@ -7,8 +7,7 @@
 
 #include <thread>
 
-#include "audio/midi_input.h"
-#include "audio/output_unit.h"
+#include "audio/live_setup.h"
 
 namespace {
 
@@ -30,8 +29,7 @@ void start_signal_release() {
     std::thread([set] {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) return;
-        close_streams_for_exit();
-        close_midi_for_exit();
+        close_sound_for_exit();
         signal(sig, SIG_DFL);
         sigset_t one;
         sigemptyset(&one);

@@ -2,10 +2,11 @@
 The program says once that sound is off, opens its window and does everything but play."""
 import os
 import signal
+import time
 
 import pytest
 
-from conftest import JackServer
+from conftest import JackServer, finish
 from test_window import xdo
 from test_menu import PROMPT, bell, export_spear_all, quit_with_status_0, say, select_everything, sound_frames, \
     sox_info, sox_peak, spear_text, start
@@ -76,3 +77,25 @@ def test_a_server_that_never_answers_costs_the_set_up_limit_once(run_app, displa
     finally:
         os.kill(stuck.proc.pid, signal.SIGCONT)
         stuck.stop()
+
+
+def test_an_end_by_signal_while_the_server_is_stopped_costs_the_limit_once(run_app, display, workdir):
+    """Three streams and MIDI on a server that stops answering: the closes at the end run side by side, so the
+    program ends one limit (4 s here) after the signal, where closing them one after another took 12 s or more."""
+    server = JackServer()
+    server.start()
+    try:
+        child, win, pop, _ = start(run_app, display, workdir, "bell.txt",
+                                   env={**server.env, "LUMENTROVE_AUDIO_TIMEOUT": "4",
+                                        "PULSE_SERVER": "unix:/nonexistent/pulse"})
+        assert "can't get output unit" not in child.set_up_text
+        os.kill(server.proc.pid, signal.SIGSTOP)
+        signalled = time.monotonic()
+        child.kill(signal.SIGTERM)
+        _, status = finish(child, timeout=60)
+        took = time.monotonic() - signalled
+        assert status == -signal.SIGTERM
+        assert took < 10, f"the end took {took:.1f} s"
+    finally:
+        os.kill(server.proc.pid, signal.SIGCONT)
+        server.stop()

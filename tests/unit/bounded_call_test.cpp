@@ -4,8 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <latch>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "audio/bounded_call.h"
 
@@ -41,4 +45,36 @@ TEST(BoundedCall, ACallThatNeverAnswersIsLeftRunningWithWhatItOwns) {
     release.set_value();
     done.wait();
     EXPECT_EQ(result->load(), 7);
+}
+
+// The calls of a group run side by side: each waits until all have started, which calls made one after another
+// never would (the first would wait out the limit).
+TEST(BoundedCall, AGroupRunsItsCallsSideBySide) {
+    std::latch all_started(3);
+    std::atomic<int> ended{0};
+    std::vector<std::function<void()>> works;
+    for (int i = 0; i < 3; ++i)
+        works.emplace_back([&] {
+            all_started.arrive_and_wait();
+            ++ended;
+        });
+    EXPECT_TRUE(run_bounded_together(std::move(works), 60s));
+    EXPECT_EQ(ended.load(), 3);
+    EXPECT_TRUE(run_bounded_together({}, 60s));
+}
+
+// One call that never answers makes the group late; it runs on with what it holds.
+TEST(BoundedCall, AGroupWithACallThatNeverAnswersIsLateOnce) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    std::vector<std::function<void()>> works;
+    works.emplace_back([released, ended] {
+        released.wait();
+        ++*ended;
+    });
+    for (int i = 0; i < 2; ++i) works.emplace_back([ended] { ++*ended; });
+    EXPECT_FALSE(run_bounded_together(std::move(works), 50ms));
+    release.set_value();
+    while (ended->load() != 3) std::this_thread::yield();
 }
