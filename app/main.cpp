@@ -13,7 +13,9 @@
 #include "core/table.h"
 #include "core/terminal_input.h"
 #include "formats/load.h"
+#include "formats/recovery.h"
 #include "input/callbacks.h"
+#include "input/recovery_timer.h"
 #include "input/script_mode.h"
 #include "core/selection_state.h"
 #include "view/window.h"
@@ -39,12 +41,13 @@ int run(int argc, char** argv) {
     reset_selection_state();
     read_command_line(argc, argv);
     print_banner();
-    load_analysis();
+    load_window_analysis();  // the readers, and the offer of a recovery copy
     evaluate_table();
     print_working_folder();
     start_audio_midi();
     create_window(argv[0]);
     install_input_callbacks();
+    start_recovery_timer();
     if (partials > 0) {
         deselect_all();
         reset_peval_spares();

@@ -75,8 +75,9 @@ bool ExportFile::create_replacing(const std::string& name, ExportStyle style) {
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
-        con.printf(style == ExportStyle::Lisp ? "Error: Can't create file \"%s\"\n" : "Cannot create file %s\n",
-                   name.c_str());
+        if (!quiet_)
+            con.printf(style == ExportStyle::Lisp ? "Error: Can't create file \"%s\"\n" : "Cannot create file %s\n",
+                       name.c_str());
         return false;
     }
     target_ = name;
@@ -138,12 +139,15 @@ bool ExportFile::finish() {
     if (error_ == 0 && !target_.empty() && ::rename(name_.c_str(), target_.c_str()) != 0) error_ = errno;
     if (error_ == 0) return true;
     const char* why = std::strerror(error_);
-    if (!target_.empty())
+    if (quiet_) {
+        // the caller tells the failure itself
+    } else if (!target_.empty()) {
         con.printf("Cannot write file %s (%s); what was there is left as it was\n", target_.c_str(), why);
-    else if (style_ == ExportStyle::Lisp)
+    } else if (style_ == ExportStyle::Lisp) {
         con.printf("Error: Can't write file \"%s\" (%s); file removed\n", name_.c_str(), why);
-    else
+    } else {
         con.printf("Cannot write file %s (%s); file removed\n", name_.c_str(), why);
+    }
     remove_own_file();
     return false;
 }

@@ -40,6 +40,9 @@ public:
     bool create_replacing(const std::string& name, ExportStyle style);
     // Also prints everything written on the console (the bytes go out when the buffer is flushed).
     void set_echo(bool on) { echo_ = on; }
+    // Prints nothing, not even a failure (which failed() and finish() still tell): for a file written off the
+    // window thread, which never prints on the console.
+    void set_quiet(bool on) { quiet_ = on; }
 
     // A pointer with at least n free bytes at the end of the written text; advance past what was put there.
     char* room(std::size_t n) {
@@ -76,6 +79,7 @@ private:
     ino_t ino_ = 0;
     int error_ = 0;  // errno of the first failed write, 0 while all is well
     bool echo_ = false;
+    bool quiet_ = false;
     std::vector<char> buf_;
     std::size_t len_ = 0;
 };

@@ -103,8 +103,8 @@ bool negative_zero(float t) { return t == 0 && std::signbit(t); }
 // The breakpoints of a piece that its 1TRC rows leave out (1 each), so that the rest ascend in time: the
 // complement of a longest run of times that never go back, kept in order, and every time of -0. Empty when the
 // piece ascends without such a time.
-std::vector<std::uint8_t> left_out_of(const SdifPiece& pc) {
-    const auto& pts = parray[static_cast<std::size_t>(pc.partial)];
+std::vector<std::uint8_t> left_out_of(const std::vector<std::vector<Breakpoint>>& table, const SdifPiece& pc) {
+    const auto& pts = table[static_cast<std::size_t>(pc.partial)];
     const int n = pc.last - pc.first + 1;
     auto time = [&](int j) { return pts[static_cast<std::size_t>(pc.first + j)].time; };
     bool ascends = !negative_zero(time(0));
@@ -146,6 +146,15 @@ std::string analysis_name() {
     return slash == std::string::npos ? afname : afname.substr(slash + 1);
 }
 
+std::vector<SdifPiece> whole_partials(const std::vector<std::vector<Breakpoint>>& table) {
+    std::vector<SdifPiece> pieces;
+    pieces.reserve(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (!table[i].empty())
+            pieces.push_back(SdifPiece{static_cast<int>(i), 0, static_cast<int>(table[i].size()) - 1});
+    return pieces;
+}
+
 std::vector<SdifPiece> whole_partials() {
     std::vector<SdifPiece> pieces;
     pieces.reserve(static_cast<std::size_t>(partials));
@@ -156,14 +165,19 @@ std::vector<SdifPiece> whole_partials() {
 }
 
 void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, std::string_view analysis) {
+    write_sdif_binary(out, parray, pieces, analysis);
+}
+
+void write_sdif_binary(ExportFile& out, const std::vector<std::vector<Breakpoint>>& table,
+                       const std::vector<SdifPiece>& pieces, std::string_view analysis) {
     // What the 1TRC rows cannot carry, found first: the file declares its own matrices only when it holds them.
     std::vector<std::vector<std::uint8_t>> left_out(pieces.size());
     std::vector<Aside> aside;
     bool exact_levels = false;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const SdifPiece& pc = pieces[k];
-        const auto& pts = parray[static_cast<std::size_t>(pc.partial)];
-        left_out[k] = left_out_of(pc);
+        const auto& pts = table[static_cast<std::size_t>(pc.partial)];
+        left_out[k] = left_out_of(table, pc);
         for (std::size_t j = 0; j < left_out[k].size(); ++j)
             if (left_out[k][j])
                 aside.push_back(Aside{pts[static_cast<std::size_t>(pc.first) + j].time, static_cast<int>(k),
@@ -190,7 +204,7 @@ void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, st
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         next[k] = next_kept(k, pieces[k].first);
         if (next[k] > pieces[k].last) continue;  // every time -0: all beside the 1TRC rows
-        const auto& pts = parray[static_cast<std::size_t>(pieces[k].partial)];
+        const auto& pts = table[static_cast<std::size_t>(pieces[k].partial)];
         heap.push_back(Cursor{pts[static_cast<std::size_t>(next[k])].time, static_cast<int>(k)});
     }
     std::make_heap(heap.begin(), heap.end(), later);
@@ -198,7 +212,7 @@ void write_sdif_binary(ExportFile& out, const std::vector<SdifPiece>& pieces, st
     std::vector<std::pair<int, int>> levels;  // piece, breakpoint of the frame's rows whose level needs its dB
     std::size_t next_aside = 0;
     auto breakpoint = [&](int piece, int j) -> const Breakpoint& {
-        return parray[static_cast<std::size_t>(pieces[static_cast<std::size_t>(piece)].partial)]
+        return table[static_cast<std::size_t>(pieces[static_cast<std::size_t>(piece)].partial)]
                      [static_cast<std::size_t>(j)];
     };
     while ((!heap.empty() || next_aside < aside.size()) && !out.failed()) {

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "formats/export_file.h"
+#include "formats/recovery.h"
 #include "formats/sdif_binary_writer.h"
 
 namespace {
@@ -110,6 +111,7 @@ bool save_table(bool ask_name) {
     last_name = name;
     note_table_saved();
     title = std::string(app_name) + ": " + name;  // the window shows the file being edited
+    remove_recovery();  // what it kept is in the file now
     con.line("\tdone");
     return true;
 }

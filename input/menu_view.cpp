@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/sysinfo.h"
 #include "edit/selection.h"
+#include "formats/recovery.h"
 #include "input/menu.h"
 #include "input/dialogue.h"
 #include "input/menu_commands.h"
@@ -120,9 +121,12 @@ bool menu_select_none(const MenuContext&) {
 
 // With changes since the file was opened (or last saved) the user confirms first; "n" keeps the program running.
 bool quit(const MenuContext&) {
-    if (table_has_unsaved_changes() && con.ask_yes_no("Lumentrove> Quit with unsaved changes? (y/n) ") != 'y') {
-        con.line("Command cancelled");
-        return false;
+    if (table_has_unsaved_changes()) {
+        if (con.ask_yes_no("Lumentrove> Quit with unsaved changes? (y/n) ") != 'y') {
+            con.line("Command cancelled");
+            return false;
+        }
+        remove_recovery();  // the changes are given up
     }
     con.line("Lumentrove QUIT");
     if (release_audio_midi) release_audio_midi();
