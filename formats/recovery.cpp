@@ -40,6 +40,10 @@ struct Write {
     bool ok = false;          // written by the thread before `done`
     std::atomic<bool> done{false};
     std::thread thread;
+    // A program ending by exit() (a fatal error, the window closed) waits for the copy rather than abort.
+    ~Write() {
+        if (thread.joinable()) thread.join();
+    }
 };
 
 // Window thread only.

@@ -1,6 +1,7 @@
 // The playback keys through the keyboard dispatch: live gain, loop, random heads, the wheel selection, the
 // player's pause and resume, the refusals of the render keys and the short zone.
 #include <cstring>
+#include <vector>
 
 #include "audio/render.h"
 #include "audio/render_buffer.h"
@@ -89,10 +90,10 @@ TEST_F(PlaybackKeys, RenderKeysRefuseWithoutASweepOrWhilePlaying) {
     EXPECT_EQ(input_state.param, 0);
 }
 
-// Rendering to listen continues the phases of the selected partials, but in the render only: after Shift+Space
+// Listening never changes the table. Rendering to listen continues the phases of the selected partials, but in the render only: after Shift+Space
 // and Alt+Space the table (a file's own phases, here ones no continuation gives) is the same bit for bit, no undo
 // step or unsaved change is left, and the sound is the one a table with continued phases gives.
-TEST_F(PlaybackKeys, RenderKeysLeaveTheTableAsItWas) {
+TEST_F(PlaybackKeys, ListeningLeavesTheTableAsItWas) {
     parray = {{Breakpoint{0, 300, -6, 1.25f, 0, 1}, Breakpoint{0.2f, 320, -6, 4.5f, 0, 1},
                Breakpoint{0.5f, 290, -9, 0.75f, 0, 1}},
               {Breakpoint{0.1f, 700, -12, 2, 0, 0}, Breakpoint{0.4f, 650, -12, 6, 0, 0}}};
@@ -144,6 +145,29 @@ TEST_F(PlaybackKeys, RenderKeysLeaveTheTableAsItWas) {
         EXPECT_EQ(std::memcmp(heard.data(), gRender.data.load(), heard.size() * sizeof(float)), 0) << c.name;
         parray = before;
     }
+    // The other ways of listening read the published play model only: the zone keys, pause and resume, the
+    // player's stop, and MIDI keys, bends and the wheel.
+    publish_play_model();
+    square[0] = 20;
+    square[2] = 300;
+    for (int k : {'z', 'z', 'Z', 'z', ' ', ' ', '\r'}) {
+        dispatch_key(static_cast<unsigned char>(k), 0, 0, 0);
+        pull(wgen.unit);
+        pull(zgen.unit);
+        pull(fplayer.unit);
+        EXPECT_TRUE(same_bits()) << static_cast<char>(k);
+    }
+    midi = 1;
+    omni = 1;
+    for (std::vector<std::uint8_t> m : {std::vector<std::uint8_t>{0x90, 60, 100}, {0xE0, 0, 127}, {0xB0, 1, 90},
+                                        {0x90, 64, 80}, {0x80, 60, 0}, {0x80, 64, 0}}) {
+        MidiPacket p{0, static_cast<std::uint16_t>(m.size()), m.data()};
+        midiReadProc(std::span<const MidiPacket>(&p, 1));
+        pull(wgen.unit);
+        EXPECT_TRUE(same_bits()) << int(m[0]);
+    }
+    EXPECT_EQ(undo_steps(), 0u);
+    EXPECT_FALSE(table_has_unsaved_changes());
 }
 
 TEST_F(PlaybackKeys, AZoneKeyAfterAShortDragDoesNotStart) {
