@@ -48,6 +48,7 @@ struct Write {
 
 // Window thread only.
 struct Recovery {
+    bool allowed = false;  // the window program
     bool on = false;
     std::string opened;  // the analysis file, absolute
     std::string file;    // its copy
@@ -110,8 +111,8 @@ bool newer(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
 
-// Offers the copy of the opened file when it is newer than the file; true when the table now holds the copy.
-bool offer_recovery() {
+// Asks about the copy of the opened file when it is newer than the file; true when the answer is "y".
+bool recovery_wanted() {
     struct stat copy {}, file {};
     if (!rec.on || ::stat(rec.file.c_str(), &copy) != 0 || !S_ISREG(copy.st_mode)) return false;
     if (::stat(rec.opened.c_str(), &file) == 0 && !newer(copy.st_mtim, file.st_mtim)) return false;
@@ -123,12 +124,6 @@ bool offer_recovery() {
         con.line("The recovered changes are kept for later");
         return false;
     }
-    if (read_sdif_binary_file(rec.file) != 0) {
-        con.printf("Cannot read the recovered changes; opening %s as it was\n", afname.c_str());
-        load_analysis();
-        return false;
-    }
-    note_table_changed();
     return true;
 }
 
@@ -161,8 +156,11 @@ std::string recovery_file_for(const std::string& folder, const std::string& abso
     return folder + "/" + stem + "-" + hex + ".sdif";
 }
 
+void allow_recovery(bool allowed) { rec.allowed = allowed; }
+
 void start_recovery(const std::string& path) {
     stop_recovery();
+    if (!rec.allowed) return;
     const char* setting = std::getenv("LUMENTROVE_RECOVERY");
     if (setting && std::string_view(setting) == "off") return;
     const std::string folder = recovery_folder();
@@ -183,9 +181,29 @@ void stop_recovery() {
 const std::string& recovery_file() { return rec.file; }
 
 void load_window_analysis() {
+    allow_recovery();
     load_analysis();
     start_recovery(afname);
-    offer_recovery();
+    if (!recovery_wanted()) return;
+    if (read_sdif_binary_file(rec.file) != 0) {
+        con.printf("Cannot read the recovered changes; opening %s as it was\n", afname.c_str());
+        load_analysis();
+        return;
+    }
+    note_table_changed();
+}
+
+bool offer_recovery_in_place() {
+    start_recovery(afname);
+    if (!recovery_wanted()) return false;
+    const std::string name = afname;
+    if (!read_analysis_in_place(rec.file)) {
+        con.printf("Cannot read the recovered changes; %s stays as it was read\n", name.c_str());
+        return false;
+    }
+    afname = name;  // the copy stands in for the file: titles, saves and the next copy name the file
+    note_table_changed();
+    return true;
 }
 
 void recovery_tick(Clock::time_point now) {

@@ -15,7 +15,10 @@ std::string recovery_folder();
 // of the whole path, and ".sdif". No byte of the path but those reaches the name.
 std::string recovery_file_for(const std::string& folder, const std::string& absolute_path);
 
-// Turns recovery copies on for the analysis file `path` (as opened; made absolute here), unless
+// The window program keeps recovery copies: from now on start_recovery may turn them on (load_window_analysis
+// calls it; a program without a window never does, and so never touches a copy). false forbids it again (tests).
+void allow_recovery(bool allowed = true);
+// Turns recovery copies on for the analysis file `path` (as opened; made absolute here) once allowed, unless
 // LUMENTROVE_RECOVERY is "off" or no folder can be had. Forgets the copy of a file opened before.
 void start_recovery(const std::string& path);
 // Turns recovery copies off, waiting for a write in progress; the copy on disk stays (tests, a closed file).
@@ -23,11 +26,17 @@ void stop_recovery();
 // The copy of the opened analysis; empty while recovery is off.
 const std::string& recovery_file();
 
-// The window program's opening of afname: the readers (load_analysis), then, when a recovery copy newer than the
-// file exists, "Unsaved changes of <file> were kept in <copy>" and "Open the recovered changes of <time>? (y/n)".
-// "y" reads the copy into the table instead and marks the analysis unsaved; "n" keeps the copy for later. A copy
-// that cannot be read is said so, and the file itself is read again.
+// The window program's opening of afname at start-up: allows recovery, runs the readers (load_analysis) and
+// starts recovery for the file; then, when a recovery copy newer than the file exists, says "Unsaved changes of
+// <file> were kept in <copy>" and asks "Open the recovered changes of <time>? (y/n)". "y" reads the copy into
+// the table instead and marks the analysis unsaved; "n" keeps the copy for later ("The recovered changes are
+// kept for later"). A copy that cannot be read is said so, and the file itself is read again.
 void load_window_analysis();
+// The same for a file just read in place by a command (Open..., the list's keys), afname naming it: starts
+// recovery for it and offers its copy; "y" reads the copy in place (read_analysis_in_place), afname still naming
+// the file, and marks the analysis unsaved. A copy that cannot be read leaves the file's table. Returns whether
+// the table is the copy.
+bool offer_recovery_in_place();
 
 // Window thread, from a timer, between commands: when the analysis has changes no copy holds yet, and none has
 // come for a few seconds (or the first of them is a minute old), takes a copy of the table and writes it in the

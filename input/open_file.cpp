@@ -18,6 +18,7 @@
 #include "core/undo_history.h"
 #include "formats/export_file.h"
 #include "formats/load.h"
+#include "formats/recovery.h"
 #include "formats/sdif_save.h"
 #include "view/view_state.h"
 #include "view/window.h"
@@ -62,13 +63,18 @@ void start_afresh(bool new_document) {
     set_window_title(title.c_str());
 }
 
-// Reads `name` in place of the analysis; the list's position follows when the name is one of its files.
+// Reads `name` in place of the analysis; the list's position follows when the name is one of its files. Changes
+// let go of take their recovery copy with them; a new document's own copy is offered.
 bool read_in_place(const std::string& name, bool new_document) {
     stop_sound();
+    const bool changes_go = table_has_unsaved_changes();
     if (!read_analysis_in_place(name)) return true;
+    if (changes_go) remove_recovery();
     for (std::size_t i = 0; i < file_list.names.size(); ++i)
         if (file_list.names[i] == afname) file_list.current = i;
     start_afresh(new_document);
+    if (new_document) offer_recovery_in_place();
+    else start_recovery(afname);
     return true;
 }
 

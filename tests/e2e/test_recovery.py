@@ -7,11 +7,12 @@ import signal
 
 import pytest
 
-from conftest import finish
+from conftest import finish, wait_for_window
 from popup import Popup
 from test_menu import PROMPT, QUIT_ENV, export_spear_all, quit_with_status_0, say, select_everything, start
 from test_readers import READY
 from test_sdif_binary import ctrl_s, sdif_file
+from test_undo import key
 from test_window import Window
 
 QUESTION = r"Open the recovered changes of (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\? \(y/n\) "
@@ -124,3 +125,36 @@ def test_n_keeps_the_copy_and_quitting_with_y_removes_it(run_app, display, workd
     exported(pop, child, workdir, "again.txt")
     quit_with_status_0(pop, child, unsaved=True)
     assert recovery_files(state) == []
+
+
+def test_open_offers_the_copy_of_the_file_it_opens_and_changes_let_go_take_theirs(run_app, display, workdir):
+    state = os.path.join(workdir, "state")
+    env = {"XDG_STATE_HOME": state}
+    child, win, pop, _ = start(run_app, display, workdir, "bell.txt", env=env)
+    select_everything(pop, child)
+    gain(pop, child, -6)
+    edited = exported(pop, child, workdir, "edited.txt")
+    child.kill(signal.SIGTERM)
+    child.expect(r"Unsaved changes kept in the recovery copy (\S+)\r\n", timeout=30)
+    finish(child)
+    assert len(recovery_files(state)) == 1
+
+    # Another file at start-up; Ctrl+O opens the edited one, whose copy is offered.
+    child, win, pop, _ = start(run_app, display, workdir, "bell.pt", env=env)
+    key(win, "ctrl+o")
+    say(child, "Export: Open...\t Open\n", "Enter file name: \n" + " " * 17)
+    child.send("bell.txt\n")
+    child.expect(QUESTION)
+    child.send("y\n")
+    assert exported(pop, child, workdir, "recovered.txt") == edited
+
+    # Opening another file lets the recovered changes go, and their copy with them.
+    key(win, "ctrl+o")
+    say(child, "Lumentrove> Open another file with unsaved changes? (y/n) ")
+    child.send("y\n")
+    say(child, "Enter file name: \n" + " " * 17)
+    child.send("bell.pt\n")
+    child.expect_exact("Opening: bell.pt")
+    assert wait_for_window(display, "^Lumentrove: bell.pt$")
+    assert recovery_files(state) == []
+    quit_with_status_0(pop, child)

@@ -43,11 +43,13 @@ struct Recovery : TableTest {
         setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
         load({steady(4, 0, 0.1f, 300, -10), steady(3, 0.2f, 0.1f, 450, -20)});
         note_table_saved();
+        allow_recovery();
         start_recovery(analysis);
         ASSERT_FALSE(recovery_file().empty());
     }
     void TearDown() override {
         stop_recovery();
+        allow_recovery(false);
         unsetenv("XDG_STATE_HOME");
         std::filesystem::remove_all(dir);
         TableTest::TearDown();
@@ -127,17 +129,27 @@ TEST_F(Recovery, TheFolderComesFromTheStateHome) {
     setenv("HOME", home.c_str(), 1);
 }
 
-TEST_F(Recovery, OffMeansNoCopyAndNoCallDoesAnything) {
-    EnvScope off("LUMENTROVE_RECOVERY", "off");
-    start_recovery(analysis);
-    EXPECT_EQ(recovery_file(), "");
-    note_table_changed();
-    const auto t0 = Clock::now();
-    recovery_tick(t0);
-    recovery_tick(t0 + 1h);
-    wait_for_recovery_write();
-    EXPECT_EQ(bring_recovery_up_to_date(), std::nullopt);
-    EXPECT_FALSE(exists(dir + "/state"));
+// Switched off, or never allowed (a program without a window), no call touches a copy.
+TEST_F(Recovery, OffOrNotAllowedMeansNoCopyAndNoCallDoesAnything) {
+    struct Case {
+        const char* name;
+        bool allowed;
+        const char* setting;
+    } cases[] = {{"LUMENTROVE_RECOVERY=off", true, "off"}, {"not allowed", false, nullptr}};
+    for (const Case& c : cases) {
+        EnvScope off("LUMENTROVE_RECOVERY", c.setting);
+        allow_recovery(c.allowed);
+        start_recovery(analysis);
+        EXPECT_EQ(recovery_file(), "") << c.name;
+        note_table_changed();
+        const auto t0 = Clock::now();
+        recovery_tick(t0);
+        recovery_tick(t0 + 1h);
+        wait_for_recovery_write();
+        EXPECT_EQ(bring_recovery_up_to_date(), std::nullopt) << c.name;
+        remove_recovery();
+        EXPECT_FALSE(exists(dir + "/state")) << c.name;
+    }
 }
 
 // A copy comes a few seconds after the last change, and at most once a minute; it holds the table as the window
