@@ -12,7 +12,6 @@
 #include "core/startup.h"
 #include "core/table.h"
 #include "core/terminal_input.h"
-#include "formats/load.h"
 #include "formats/recovery.h"
 #include "input/callbacks.h"
 #include "input/recovery_timer.h"

@@ -12,20 +12,26 @@
 #include "core/undo_history.h"
 #include "formats/recovery.h"
 #include "view/view_state.h"
+#include "view/window.h"
 
 namespace {
 
 constexpr unsigned kTurnMs = 200;
 
+// The program ends without a question: the copy brought up to date and named on stderr.
+void keep_unsaved_changes() {
+    con.flush();
+    if (auto copy = bring_recovery_up_to_date())
+        std::fprintf(stderr, "Unsaved changes kept in the recovery copy %s\n", copy->c_str());
+    else if (table_has_unsaved_changes() && !recovery_file().empty())
+        std::fprintf(stderr, "Cannot write the recovery copy %s\n", recovery_file().c_str());
+    std::fflush(stderr);
+}
+
 // True when the program ends now (an ending signal was let go).
 bool turn() {
     if (ending_signal_waiting()) {
-        con.flush();
-        if (auto copy = bring_recovery_up_to_date())
-            std::fprintf(stderr, "Unsaved changes kept in the recovery copy %s\n", copy->c_str());
-        else if (table_has_unsaved_changes() && !recovery_file().empty())
-            std::fprintf(stderr, "Cannot write the recovery copy %s\n", recovery_file().c_str());
-        std::fflush(stderr);
+        keep_unsaved_changes();
         release_ending_signal();
         return true;
     }
@@ -43,6 +49,7 @@ void recovery_timer(int) {
 void start_recovery_timer() {
     if (recovery_file().empty()) return;
     set_signal_waits_for_window(true);
+    on_window_gone = keep_unsaved_changes;
     glutTimerFunc(kTurnMs, recovery_timer, 0);
 }
 

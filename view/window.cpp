@@ -144,6 +144,7 @@ namespace {
 // the queue (it can arrive while freeglut reads its events): without a window the program ends, as Quit does.
 void window_closed() {
     window_open = false;
+    if (on_window_gone) on_window_gone();
     con.line("Lumentrove QUIT");
     if (release_audio_midi) release_audio_midi();
     con.flush();
@@ -257,6 +258,7 @@ void toggle_console_panel() {
 
 bool (*wait_window_events)(int wait_ms) = nullptr;
 void (*on_window_close)() = nullptr;
+void (*on_window_gone)() = nullptr;
 
 std::optional<std::string> window_answer(int wait_ms) {
     if (!close_requested && wait_window_events && wait_window_events(wait_ms)) {

@@ -36,6 +36,9 @@ std::optional<std::string> window_answer(int wait_ms);
 extern bool (*wait_window_events)(int wait_ms);
 // Runs when the window manager asks to close the window (the close button), outside every command.
 extern void (*on_window_close)();
+// Runs when the window is gone without a question and the program ends (freeglut took the close itself): keeps
+// what must not be lost.
+extern void (*on_window_gone)();
 // The idle task the event loop runs on every turn, or none.
 void set_idle_function(void (*f)());
 // Runs once just before the event loop when set; the program leaves it empty (test tools set state here).
