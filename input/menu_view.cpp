@@ -126,7 +126,9 @@ bool quit(const MenuContext&) {
             con.line("Command cancelled");
             return false;
         }
-        remove_recovery();  // the changes are given up
+        // The changes are given up: no copy is left, nor written again as the window goes at the exit.
+        remove_recovery();
+        stop_recovery();
     }
     con.line("Lumentrove QUIT");
     if (release_audio_midi) release_audio_midi();

@@ -72,7 +72,7 @@ def test_an_edit_survives_a_signal_and_is_offered_at_the_next_start(run_app, dis
 
     # The recovered changes are unsaved: a save writes them and removes the copy; then nothing asks at the end.
     ctrl_s(win)
-    say(child, "Enter file name: \n" + " " * 17)
+    say(child, "Enter file name (Enter for bell.sdif): \n" + " " * 17)
     child.send("saved.sdif\n")
     say(child, "\tdone\n")
     assert recovery_files(state) == []
