@@ -187,8 +187,10 @@ void recompute_times() {
     meant = count > 0 ? static_cast<float>(sum / static_cast<double>(count)) : 0.0f;
     if (sndstart < 0) {
         float shift = sndstart;
-        for (int i = 0; i < partials; ++i)
+        for (int i = 0; i < partials; ++i) {
+            note_partial_write(i);
             for (auto& b : parray[i]) b.time -= shift;
+        }
         sndlen -= shift;
         sndstart = 0;
     }

@@ -47,6 +47,7 @@ float freq_at_logfreq(float l) { return static_cast<float>(minfreq * std::exp2(s
 
 // Moves one picked breakpoint; false when its time move was refused, which ends the step.
 bool move_pick(int p, int b, const Step& s) {
+    note_partial_write(p);
     Points& pts = points_of(p);
     Breakpoint& bp = pts[static_cast<std::size_t>(b)];
     const int n = static_cast<int>(pts.size());
@@ -120,12 +121,14 @@ StopAt move_selected_freqs(const Step& s) {
     const bool log_axis = log_axis_usable();
     for (int p = 0; p < partials; ++p) {
         Points& pts = points_of(p);
+        bool noted = false;
         for (int j = 0; j < static_cast<int>(pts.size()); ++j) {
             Breakpoint& bp = pts[static_cast<std::size_t>(j)];
             if (bp.selected != 1) continue;
             float f = log_axis ? freq_at_logfreq(bp.logfreq + s.dlog) : bp.freq - s.df;
             const float lowest = log_axis ? kMinDragFreq : 0.0f;
             if (!(f > lowest && f < kMaxDragFreq)) return StopAt{p, j};
+            if (!noted) note_partial_write(p), noted = true;
             bp.freq = f;
         }
     }
@@ -141,6 +144,7 @@ void nudge(bool up) {
     const float before = bp.freq;
     const float nudged = up ? bp.freq * kNudgeFactor : bp.freq / kNudgeFactor;
     if (!within_file_bounds(nudged)) return;
+    note_partial_write(p);
     bp.freq = nudged;
     if (bp.freq > maxfreq) maxfreq = bp.freq;
     double sum = 0;
@@ -192,6 +196,7 @@ void move_selected_breakpoints(float x_now, float x_prev, float y_now, float y_p
     if (Y) stop = move_selected_freqs(s);
     if (X && s.dt != 0 && runs_can_shift(stop, s.dt))
         for_each_moved_run(stop, [&](int p, int a, int b) {
+            note_partial_write(p);
             Points& pts = points_of(p);
             for (int j = a; j <= b; ++j) pts[static_cast<std::size_t>(j)].time -= s.dt;
         });

@@ -31,9 +31,15 @@ StepScope::~StepScope() {
     }
 }
 
-void begin_gesture_step(const char* name) {
+namespace {
+// The reach of the gesture begun last: the part of it after an undo in its middle keeps it.
+StepReach gesture_reach = StepReach::table;
+}  // namespace
+
+void begin_gesture_step(const char* name, StepReach reach) {
     if (step_open()) end_gesture_step();
-    begin_step(name);
+    gesture_reach = reach;
+    begin_step(name, reach);
 }
 
 void end_gesture_step() {
@@ -61,7 +67,7 @@ bool take_step(std::optional<StepTaken> (*take)(), const char* done, const char*
     } else {
         con.line(nothing);
     }
-    if (!gesture.empty()) begin_step(gesture);
+    if (!gesture.empty()) begin_step(gesture, gesture_reach);
     return step.has_value();
 }
 

@@ -41,7 +41,8 @@ bool run_as_step(const char* name, Run&& run) {
 }
 
 // Begins and ends the step of a mouse gesture (press to release); ending without an open step does nothing.
-void begin_gesture_step(const char* name);
+// A gesture of noted reach notes every partial its motion events write.
+void begin_gesture_step(const char* name, StepReach reach = StepReach::table);
 void end_gesture_step();
 // The open gesture changed the table: from now on the undo line names it, since Ctrl+Z would take it back.
 void note_gesture_changed();

@@ -120,12 +120,12 @@ constexpr KeyBinding kArrowKeys[] = {
     {kUp, kCtrlMod, warp_key, "Warp partial(s)"},
     {kUp, kShiftCtrlMod, not_yet, kNoStep},
     {kUp, kAltMod, stray_key, "Env. stray"},
-    {kUp, kAnyMods, up_key, "Nudge up"},
+    {kUp, kAnyMods, up_key, "Nudge up", StepReach::noted},
     {kDown, kShiftMod, cycle_down, "Cycle selection down"},
     {kDown, kCtrlMod, harmonize_key, "Harmonize partial(s)"},
     {kDown, kShiftCtrlMod, not_yet, kNoStep},
     {kDown, kAltMod, follow_key, "Env. follow"},
-    {kDown, kAnyMods, down_key, "Nudge down"},
+    {kDown, kAnyMods, down_key, "Nudge down", StepReach::noted},
 };
 
 }  // namespace

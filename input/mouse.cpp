@@ -84,7 +84,8 @@ static bool mouse_command(int button, int state, int mods, int x, int y) {
         // Alt + middle scrubs (live cursor playback); the other middle drags move breakpoints.
         if (state == GLUT_DOWN) {
             // A drag that moves breakpoints is one step from press to release.
-            if (!scrub_press(mods, x, y) && middle_press(mods, x, y)) begin_gesture_step(middle_drag_name(mods));
+            if (!scrub_press(mods, x, y) && middle_press(mods, x, y))
+                begin_gesture_step(middle_drag_name(mods), middle_drag_reach());
         } else {
             middle_release(x, y);
             scrub_release();

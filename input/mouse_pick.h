@@ -2,6 +2,8 @@
 // middle-button drags that move breakpoints.
 #pragma once
 
+#include "core/undo_history.h"
+
 // Left press without a camera modifier: starts a sweep (with Alt in the flat view a deselection sweep) whose
 // motion moves the cursor mark.
 void start_sweep(int mods);
@@ -16,6 +18,8 @@ bool middle_press(int mods, int x, int y);
 void middle_release(int x, int y);
 // The undo step name of the middle drag a press with these modifiers starts.
 const char* middle_drag_name(int mods);
+// The reach of every middle drag's step: the drags note each partial they move.
+inline constexpr StepReach middle_drag_reach() { return StepReach::noted; }
 
 // What the mouse callback keeps between a press and its release.
 struct MouseState {

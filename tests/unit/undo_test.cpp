@@ -185,6 +185,13 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
              for (int s = 1; s <= 3; ++s) breakpointsTranslate(px(0.5f) + s, py(0.5f) - 4 * s);
              dispatch_mouse(kMiddleButton, kUp, 0, px(0.5f) + 3, py(0.5f) - 12);
          }},
+        {"Nudge down", [] { click_pick(3, 4), directSelect = 1; }, [] { dispatch_special(103, 0, 0, 0); }},
+        {"Move selected partials", [] { X = Y = 1, select_partial(1), select_partial(2); },
+         [] {
+             dispatch_mouse(kMiddleButton, kDown, kShiftMod, px(0.5f), py(0.5f));
+             for (int s = 1; s <= 3; ++s) partialsTranslate(px(0.5f) - 2 * s, py(0.5f) - 3 * s);
+             dispatch_mouse(kMiddleButton, kUp, kShiftMod, px(0.5f) - 6, py(0.5f) - 9);
+         }},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -225,13 +232,14 @@ TEST_F(Undo, AStepHoldsOnlyTheChangedPartials) {
     EXPECT_LT(history_bytes(), removed + 1024);
 }
 
-// The level commands copy only the partials they change: under a memory limit below the table's own size they
-// stay undoable, where a command that needs a copy of the whole table cannot be undone.
-TEST_F(Undo, LevelCommandsNeedNoRoomForTheWholeTable) {
+// The level commands, the nudges and the drags copy only the partials they change: under a memory limit below
+// the table's own size they stay undoable, where a command that needs a copy of the whole table cannot be undone.
+TEST_F(Undo, NotedCommandsNeedNoRoomForTheWholeTable) {
     struct Case {
         const char* name;
         std::function<void()> run;
         bool undoable;
+        std::function<void()> setup = [] {};  // beside partial 2 selected
     };
     const Case cases[] = {
         {"Gain", [this] { type("-6\n"), menu(kMenuGain); }, true},
@@ -240,10 +248,26 @@ TEST_F(Undo, LevelCommandsNeedNoRoomForTheWholeTable) {
         {"Fade Out", [] { menu(kMenuFadeOut); }, true},
         {"Pitch", [this] { type("1.1\n"), menu(kMenuPitch); }, true},
         {"Scale", [this] { type("1.5 2 1\n"), menu(kMenuScale); }, false},
+        {"Nudge up", [] { dispatch_special(101, 0, 0, 0); }, true, [] { click_pick(2, 2), directSelect = 1; }},
+        {"Move picked breakpoints",
+         [] {
+             dispatch_mouse(kMiddleButton, kDown, 0, px(0.5f), py(0.5f));
+             breakpointsTranslate(px(0.5f) - 2, py(0.5f) - 4);
+             dispatch_mouse(kMiddleButton, kUp, 0, px(0.5f) - 2, py(0.5f) - 4);
+         },
+         true, [] { X = Y = 1, click_pick(2, 2); }},
+        {"Move selected partials",
+         [] {
+             dispatch_mouse(kMiddleButton, kDown, kShiftMod, px(0.5f), py(0.5f));
+             partialsTranslate(px(0.5f) - 2, py(0.5f) - 4);
+             dispatch_mouse(kMiddleButton, kUp, kShiftMod, px(0.5f) - 2, py(0.5f) - 4);
+         },
+         true, [] { X = Y = 1; }},
     };
     for (const Case& c : cases) {
         SetUp();
         select_partial(2);
+        c.setup();
         const State before = capture();
         set_history_limit(table_bytes() - 1);
         printed();
