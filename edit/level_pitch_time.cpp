@@ -178,8 +178,11 @@ void timesh(float shift) {
         if (std::any_of(pts.begin(), pts.end(), is_sel))
             in_bounds = in_bounds && within_file_bounds(static_cast<double>(pts.back().time) + d);
     if (!results_in_bounds_or_report(in_bounds, "time shift")) return;
-    for (auto& pts : parray) {
+    for (int i = 0; i < partials; ++i) {
+        auto& pts = parray[static_cast<std::size_t>(i)];
         auto first = std::find_if(pts.begin(), pts.end(), is_sel);
+        if (first == pts.end()) continue;
+        note_partial_write(i);
         for (auto it = first; it != pts.end(); ++it) it->time += d;
     }
     recompute_times();

@@ -22,6 +22,13 @@ bool is_sel(const Breakpoint& b) { return b.selected == 1; }
 
 bool holds_selection(const Points& pts) { return std::any_of(pts.begin(), pts.end(), is_sel); }
 
+// Every command here writes only the partials that hold a selection: each is noted before its first write.
+bool note_if_selected(int i) {
+    if (!holds_selection(parray[static_cast<std::size_t>(i)])) return false;
+    note_partial_write(i);
+    return true;
+}
+
 // Every gap that begins at a selected breakpoint grows by `stretch`, and the later material moves along; a
 // selected first breakpoint moves away from the reference time by the same factor. Calls put(j, new time) for
 // every breakpoint in order, so that the new times can be checked before any is written.
@@ -57,10 +64,12 @@ bool stretch_time(float stretch) {
     if (!results_in_bounds_or_report(in_bounds, "scale")) return false;
     con.printf("Reference time = %f\n", reft);
     newscale_reft = reft;
-    for (int i = 0; i < partials; ++i)
-        if (holds_selection(parray[static_cast<std::size_t>(i)])) peval[static_cast<std::size_t>(i)].selected = 1;
-    for (auto& pts : parray)
-        if (holds_selection(pts)) stretched_times(pts, reft, stretch, [&](std::size_t j, float t) { pts[j].time = t; });
+    for (int i = 0; i < partials; ++i) {
+        if (!note_if_selected(i)) continue;
+        peval[static_cast<std::size_t>(i)].selected = 1;
+        Points& pts = parray[static_cast<std::size_t>(i)];
+        stretched_times(pts, reft, stretch, [&](std::size_t j, float t) { pts[j].time = t; });
+    }
     return true;
 }
 
@@ -150,7 +159,10 @@ void newscale(float stretch, float exponent, float compand) {
         if (stretch < 0) con.wip();
         else if (!stretch_time(stretch)) return;
     }
-    for (auto& pts : parray) {
+    if (exponent == 1 && compand == 1) return;
+    for (int i = 0; i < partials; ++i) {
+        if (!note_if_selected(i)) continue;
+        Points& pts = parray[static_cast<std::size_t>(i)];
         if (exponent != 1) deviated_freqs(pts, exponent, [](Breakpoint& b, float f) { b.freq = f; });
         if (compand != 1) companded_levels(pts, compand, [](Breakpoint& b, float a) { b.amp = a; });
     }
@@ -160,14 +172,16 @@ void mirror3d(float frequency) {
     if (!finite_or_report(frequency, "mirror frequency")) return;
     float m = clamp_mirror(frequency);
     double lo = minfreq, hi = maxfreq;
-    for (auto& pts : parray)
-        for (auto& b : pts) {
+    for (int i = 0; i < partials; ++i) {
+        if (!note_if_selected(i)) continue;
+        for (auto& b : parray[static_cast<std::size_t>(i)]) {
             if (!is_sel(b)) continue;
             double f = b.freq;
             double g = f < m ? hi - (f - lo) * (hi - m) / (m - lo) : (hi - f) * (m - lo) / (hi - m) + lo;
             auto v = static_cast<float>(g);
             if (std::isfinite(v)) b.freq = v;
         }
+    }
     con.printf("Mirroring frequencies @%f\n", m);
 }
 
@@ -180,18 +194,21 @@ void mirror_pitch(float frequency) {
         for (const auto& b : pts)
             if (is_sel(b) && std::isfinite(mirrored(b))) in_bounds = in_bounds && within_file_bounds(mirrored(b));
     if (!results_in_bounds_or_report(in_bounds, "mirror frequency")) return;
-    for (auto& pts : parray)
-        for (auto& b : pts) {
+    for (int i = 0; i < partials; ++i) {
+        if (!note_if_selected(i)) continue;
+        for (auto& b : parray[static_cast<std::size_t>(i)]) {
             if (!is_sel(b)) continue;
             auto v = mirrored(b);
             if (std::isfinite(v)) b.freq = v;
         }
+    }
     con.printf("Mirroring pitch intervals @%f\n", m);
 }
 
 void retro() {
     con.printf("partials = %d\n", partials);
     for (int i = 0; i < partials; ++i) {
+        if (!note_if_selected(i)) continue;
         Points& pts = parray[static_cast<std::size_t>(i)];
         for_each_selected_run(pts, [&](int s, int e) { exchange_run(pts, i, s, e, false); });
     }
@@ -214,8 +231,8 @@ void reverse() {
     float tau = (mint + maxt) / 2;
     con.printf("MINT = %f\tMAXT = %f\tTAU = %f\n", mint, maxt, tau);
     for (int i = 0; i < partials; ++i) {
+        if (!note_if_selected(i)) continue;
         Points& pts = parray[static_cast<std::size_t>(i)];
-        if (!holds_selection(pts)) continue;
         for_each_selected_run(pts, [&](int s, int e) { exchange_run(pts, i, s, e, true); });
         for (auto& b : pts) b.time = 2 * tau - b.time;
     }
