@@ -2,10 +2,12 @@
 // against a baseline of one copy of the table plus one comparison of the copy with it, in the same run.
 // BM_Gain10_Step runs a gain on 10 partials alone and recorded as the Gain menu entry records it (its binding's
 // reach), BM_Gain10_WholeTableStep recorded with the whole-table copy that commands declaring nothing still use;
-// BM_GainAll_* do the same for a gain on every partial, a command that changes the whole table. Counters:
-// command_ms, the gain alone; added_ms, what recording adds to it; step_over_partials, the bytes the step keeps
-// over the changed partials' breakpoint bytes; peak_over_partials, the most the recording held at any moment
-// (counted by the operator new below) over the same. BM_Undo and BM_Redo time taking the gain on 10 partials back and forth.
+// BM_GainAll_* do the same for a gain on every partial, a command that changes the whole table. BM_Drag10_Step is
+// one motion event of the Shift+middle drag on 10 selected partials inside its gesture's step, BM_Remove10_Step
+// the Remove menu entry on 10 partials, each recorded as its binding records it. Counters: command_ms, the
+// command alone; added_ms, what recording adds to it; step_over_partials, the bytes the step keeps over the
+// changed partials' breakpoint bytes; peak_over_partials, the most the recording held at any moment (counted by
+// the operator new below) over the same. BM_Undo and BM_Redo time taking the gain on 10 partials back and forth.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -26,9 +28,12 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "core/undo_history.h"
+#include "edit/direct.h"
 #include "edit/level_pitch_time.h"
+#include "edit/structural.h"
 #include "input/menu.h"
 #include "input/menu_commands.h"
+#include "input/mouse_pick.h"
 #include "ratio_reporter.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -126,12 +131,13 @@ double select_partials(bool all) {
     return bytes;
 }
 
-// The reach the Gain menu entry's binding declares.
-StepReach gain_reach() {
-    for (const MenuBinding& b : process_menu_commands())
-        if (b.code == kMenuGain) return b.reach;
+// The reach the menu entry `code` of `commands` declares.
+StepReach menu_reach(std::span<const MenuBinding> commands, int code) {
+    for (const MenuBinding& b : commands)
+        if (b.code == code) return b.reach;
     return StepReach::table;
 }
+StepReach gain_reach() { return menu_reach(process_menu_commands(), kMenuGain); }
 
 bool same_bits(const std::vector<std::vector<Breakpoint>>& a) {
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -157,13 +163,22 @@ void BM_Baseline_CopyAndCompare(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_CopyAndCompare)->Unit(benchmark::kMillisecond);
 
-// What recording added to each recorded gain benchmark (seconds per command), for the summary.
+// What recording added to each recorded benchmark (seconds per command), for the summary.
 std::map<std::string, double> added;
 
-// A gain of +1 dB and one of -1 dB on the selection (so levels stay where they were). Each iteration runs one
-// alone and the other recorded with `reach`, timing each, so that what recording adds is measured against the command
-// in the same moments; each step is forgotten, untimed, before the next.
-void gain_steps(benchmark::State& state, const char* name, bool all, StepReach reach) {
+// A command measured alone and recorded: run(sign) with sign +1 and -1 in turn (so that a gain of +1 dB and
+// one of -1 dB leave levels where they were). A command that cannot be run backwards (undo_after) is taken back
+// by undoing its step, untimed; run alone, it runs inside a step whose start and end are not timed.
+struct Edit {
+    const char* step;
+    StepReach reach;
+    void (*run)(int sign);
+    bool undo_after = false;
+};
+
+// Each iteration runs the command once alone and once recorded, timing each, so that what recording adds is
+// measured against the command in the same moments; each step is forgotten, untimed, before the next.
+void recorded_steps(benchmark::State& state, const char* name, bool all, const Edit& edit) {
     using Clock = std::chrono::steady_clock;
     const double changed = select_partials(all);
     reset_history();
@@ -173,25 +188,28 @@ void gain_steps(benchmark::State& state, const char* name, bool all, StepReach r
     for (auto _ : state) {
         // Which of the two runs first alternates, so that neither always finds the other's traces in the caches.
         auto run_alone = [&] {
+            if (edit.undo_after) begin_step(edit.step);
             auto t0 = Clock::now();
-            gain(alone_first ? 1 : -1);
+            edit.run(alone_first ? 1 : -1);
             alone += Clock::now() - t0;
+            if (edit.undo_after) end_step(), undo_step();
         };
         if (alone_first) run_alone();
         const std::size_t before = live_bytes.load(std::memory_order_relaxed);
         peak_bytes.store(before, std::memory_order_relaxed);
         auto t0 = Clock::now();
-        begin_step("Gain", reach);
-        gain(alone_first ? -1 : 1);
+        begin_step(edit.step, edit.reach);
+        edit.run(alone_first ? -1 : 1);
         end_step();
         recorded += Clock::now() - t0;
         peak = std::max(peak, static_cast<double>(peak_bytes.load(std::memory_order_relaxed) - before));
-        if (!alone_first) run_alone();
-        alone_first = !alone_first;
         state.PauseTiming();
         kept = static_cast<double>(history_bytes());
+        if (edit.undo_after) undo_step();
         reset_history();
         state.ResumeTiming();
+        if (!alone_first) run_alone();
+        alone_first = !alone_first;
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     added[name] = std::chrono::duration<double>(recorded - alone).count() / n;
@@ -200,6 +218,10 @@ void gain_steps(benchmark::State& state, const char* name, bool all, StepReach r
     state.counters["step_over_partials"] = kept / changed;
     state.counters["peak_over_partials"] = peak / changed;
     reset_history();
+}
+
+void gain_steps(benchmark::State& state, const char* name, bool all, StepReach reach) {
+    recorded_steps(state, name, all, Edit{"Gain", reach, [](int sign) { gain(static_cast<float>(sign)); }});
 }
 
 void BM_Gain10_Step(benchmark::State& s) { gain_steps(s, "gain on 10 partials", false, gain_reach()); }
@@ -214,6 +236,25 @@ BENCHMARK(BM_Gain10_Step)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gain10_WholeTableStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GainAll_Step)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GainAll_WholeTableStep)->Unit(benchmark::kMillisecond);
+
+// One motion event of a Shift+middle drag in the flat breakpoint view, 2 % of the height up or down: the
+// selected partials' frequencies move and the table's ranges are refreshed.
+void BM_Drag10_Step(benchmark::State& s) {
+    flat = bps = 1;
+    X = 0, Y = 1;
+    recorded_steps(s, "drag step on 10 partials", false,
+                   Edit{"Move selected partials", middle_drag_reach(),
+                        [](int sign) { move_selected_breakpoints(0, 0, 0.02f * static_cast<float>(sign), 0); }});
+    flat = bps = 0;
+}
+// Remove on 10 selected partials, taken back by undoing its step.
+void BM_Remove10_Step(benchmark::State& s) {
+    recorded_steps(s, "remove of 10 partials", false,
+                   Edit{"Remove", menu_reach(edit_menu_commands(), kMenuRemove), [](int) { remove3d(0, 0, 1); },
+                        true});
+}
+BENCHMARK(BM_Drag10_Step)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Remove10_Step)->Unit(benchmark::kMillisecond);
 
 // One gain step on 10 partials recorded once; each iteration takes it back (BM_Undo) or forth (BM_Redo) and,
 // untimed, the other way again.
