@@ -25,8 +25,10 @@ void reset_selection_state() {
 void deselect_all() {
     if (!flat) return;
     // The spare records too, so no record is left marked anywhere.
-    for (auto& e : peval) e.selected = 0;
-    for (auto& pts : parray)
-        for (auto& b : pts) b.selected = 0;
+    for (std::size_t i = 0; i < peval.size(); ++i)
+        if (static_cast<int>(i) < partials) set_partial_flag(static_cast<int>(i), 0);
+        else peval[i].selected = 0;
+    for (std::size_t i = 0; i < parray.size(); ++i)
+        set_point_flags(static_cast<int>(i), 0, static_cast<int>(parray[i].size()) - 1, 0);
     selection = SelectionState{};
 }

@@ -152,8 +152,8 @@ void averages(int count) {
 
 void reset_peval_spares() {
     for (int i = 0; i < partials && i < static_cast<int>(peval.size()); ++i) {
-        peval[i].reffreq = 0;
-        peval[i].ratio = 0;
+        write_noted(i, peval[i].reffreq, 0.0f);
+        write_noted(i, peval[i].ratio, 0.0f);
     }
 }
 
@@ -252,6 +252,19 @@ void refresh_logfreq() {
     for (int i = 0; i < partials; ++i)
         for (auto& b : parray[i]) write_noted(i, b.logfreq, logfreq_of(b.freq, minfreq, logmaxfreq));
 }
+
+void set_point_flags(int i, int from, int to, std::uint16_t v) {
+    auto& pts = parray[static_cast<std::size_t>(i)];
+    bool noted = false;
+    for (int j = std::max(from, 0); j <= to && j < static_cast<int>(pts.size()); ++j) {
+        auto& flag = pts[static_cast<std::size_t>(j)].selected;
+        if (flag == v) continue;
+        if (!noted) note_partial_write(i), noted = true;
+        flag = v;
+    }
+}
+
+void set_partial_flag(int i, std::uint16_t v) { write_noted(i, peval[static_cast<std::size_t>(i)].selected, v); }
 
 void check_import_sanity() {
     for (int i = partials - 1; i >= 0; --i)

@@ -118,6 +118,10 @@ void recompute_all_pitch();
 void recompute_all_phase();  // phases of the partials holding a selection, each noted first
 // logfreq of every breakpoint from the current minfreq and logmaxfreq.
 void refresh_logfreq();
+// Selection flags, each partial noted before the first flag of it that changes (a flag already v is left alone):
+// breakpoints [from, to] of partial i, and the record of partial i (peval holds an entry for it).
+void set_point_flags(int i, int from, int to, std::uint16_t v);
+void set_partial_flag(int i, std::uint16_t v);
 // Reports and removes partials with no breakpoints.
 void check_import_sanity();
 // Keeps partials 0, 2, 4, ...; returns 0.

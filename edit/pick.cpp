@@ -13,9 +13,7 @@
 
 namespace {
 
-void mark_partial(int i, std::uint16_t v) {
-    for (auto& b : parray[static_cast<std::size_t>(i)]) b.selected = v;
-}
+void mark_partial(int i, std::uint16_t v) { set_point_flags(i, 0, static_cast<int>(parray[static_cast<std::size_t>(i)].size()) - 1, v); }
 
 // Picks every partial whose property passes the test, adding to the selection.
 template <class Test>
@@ -130,7 +128,7 @@ void pick_alternate() {
     for (int i = 0; i < partials; ++i) {
         std::uint16_t v = i % 2 == 0 ? 1 : 0;
         mark_partial(i, v);
-        peval[static_cast<std::size_t>(i)].selected = v;
+        set_partial_flag(i, v);
         counted += v;
     }
     if (counted > 0) {

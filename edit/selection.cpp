@@ -15,9 +15,6 @@ bool is_sel(const Breakpoint& b) { return b.selected == 1; }
 
 bool has_selection(const std::vector<Breakpoint>& pts) { return std::any_of(pts.begin(), pts.end(), is_sel); }
 
-// The partial flag of partial i. Callers run grow_side_arrays() first, so peval holds an entry for every partial.
-void set_partial_flag(int i, std::uint16_t v) { peval[static_cast<std::size_t>(i)].selected = v; }
-
 bool first_is_sel(int i) {
     const auto& pts = parray[static_cast<std::size_t>(i)];
     return !pts.empty() && is_sel(pts.front());
@@ -37,9 +34,20 @@ int first_selected(const std::vector<Breakpoint>& pts, int lo) {
     return -1;
 }
 
-void set_range(std::vector<Breakpoint>& pts, int from, int to, std::uint16_t v) {
-    for (int j = from; j <= to; ++j) pts[static_cast<std::size_t>(j)].selected = v;
+int size_of(int i) { return static_cast<int>(parray[static_cast<std::size_t>(i)].size()); }
+
+// Every breakpoint's flag of partial i through f(breakpoint) -> new flag, the partial noted before its first change.
+template <class F>
+void map_flags(int i, F&& f) {
+    bool noted = false;
+    for (auto& b : parray[static_cast<std::size_t>(i)]) {
+        const std::uint16_t v = f(b);
+        if (v == b.selected) continue;
+        if (!noted) note_partial_write(i), noted = true;
+        b.selected = v;
+    }
 }
+std::uint16_t inverted(const Breakpoint& b) { return b.selected == 0 ? 1 : 0; }
 
 // The rectangle of a sweep in table units, each pair ascending. On the logarithmic axis the vertical bounds stay
 // normalised and are compared with logfreq.
@@ -96,12 +104,13 @@ void findBreakpoints(float x0, float x1, float y0, float y1) {
     Rect r = sweep_rect(x0, x1, y0, y1);
     bool any = false;
     for (int i = 0; i < partials; ++i) {
-        for (auto& b : parray[static_cast<std::size_t>(i)]) {
-            if (!r.inside(b)) continue;
-            b.selected = 1;
-            set_partial_flag(i, 1);
-            any = true;
-        }
+        bool inside = false;
+        map_flags(i, [&](const Breakpoint& b) -> std::uint16_t {
+            if (!r.inside(b)) return b.selected;
+            inside = true;
+            return 1;
+        });
+        if (inside) set_partial_flag(i, 1), any = true;
     }
     sweepSelect = 1;
     if (any) selected = 1;
@@ -112,10 +121,8 @@ void deselectBreakpoints(float x0, float x1, float y0, float y1) {
     Rect r = sweep_rect(x0, x1, y0, y1);
     bool marked = false;
     for (int i = 0; i < partials; ++i) {
-        auto& pts = parray[static_cast<std::size_t>(i)];
-        for (auto& b : pts)
-            if (is_sel(b) && r.inside(b)) b.selected = 0;
-        if (!has_selection(pts)) set_partial_flag(i, 0);
+        map_flags(i, [&](const Breakpoint& b) -> std::uint16_t { return is_sel(b) && r.inside(b) ? 0 : b.selected; });
+        if (!has_selection(parray[static_cast<std::size_t>(i)])) set_partial_flag(i, 0);
         if (peval[static_cast<std::size_t>(i)].selected == 1) marked = true;
     }
     if (marked) {
@@ -127,10 +134,10 @@ void deselectBreakpoints(float x0, float x1, float y0, float y1) {
 void select_left() {
     if (!selection_mode()) return;
     bool any = false;
-    for (auto& pts : parray) {
-        int j = first_selected(pts, 0);
+    for (int i = 0; i < partials; ++i) {
+        int j = first_selected(parray[static_cast<std::size_t>(i)], 0);
         if (j < 0) continue;
-        set_range(pts, 0, j - 1, 1);
+        set_point_flags(i, 0, j - 1, 1);
         any = true;
     }
     if (any) {
@@ -141,19 +148,19 @@ void select_left() {
 
 void select_right() {
     if (!selection_mode()) return;
-    for (auto& pts : parray) {
-        int n = static_cast<int>(pts.size());
-        int k = last_selected(pts, 1, n - 1);
-        if (k >= 0) set_range(pts, k + 1, n - 1, 1);
+    for (int i = 0; i < partials; ++i) {
+        int n = size_of(i);
+        int k = last_selected(parray[static_cast<std::size_t>(i)], 1, n - 1);
+        if (k >= 0) set_point_flags(i, k + 1, n - 1, 1);
     }
 }
 
 void select_partials() {
     if (!selection_mode()) return;
     bool any = false;
-    for (auto& pts : parray) {
-        if (!has_selection(pts)) continue;
-        for (auto& b : pts) b.selected = 1;
+    for (int i = 0; i < partials; ++i) {
+        if (!has_selection(parray[static_cast<std::size_t>(i)])) continue;
+        set_point_flags(i, 0, size_of(i) - 1, 1);
         any = true;
     }
     if (any) selected = 1;
@@ -162,8 +169,7 @@ void select_partials() {
 void select_all() {
     if (!selection_mode()) return;
     if (editing_mode()) {
-        for (auto& pts : parray)
-            for (auto& b : pts) b.selected = 1;
+        for (int i = 0; i < partials; ++i) set_point_flags(i, 0, size_of(i) - 1, 1);
         selected = 1;
     }
     sweepSelect = 1;
@@ -171,17 +177,16 @@ void select_all() {
 
 void select_inverted() {
     if (!selection_mode()) return;
-    for (auto& pts : parray)
-        for (auto& b : pts) b.selected = b.selected == 0 ? 1 : 0;
+    for (int i = 0; i < partials; ++i) map_flags(i, inverted);
     selected = 1;
 }
 
 void select_p_inverted() {
     if (!selection_mode()) return;
     bool any = false;
-    for (auto& pts : parray) {
-        if (!has_selection(pts)) continue;
-        for (auto& b : pts) b.selected = b.selected == 0 ? 1 : 0;
+    for (int i = 0; i < partials; ++i) {
+        if (!has_selection(parray[static_cast<std::size_t>(i)])) continue;
+        map_flags(i, inverted);
         any = true;
     }
     if (any) selected = 1;
@@ -203,12 +208,12 @@ void select_vertical() {
         have = true;
     }
     bool any = false;
-    for (auto& pts : parray)
-        for (auto& b : pts) {
+    for (int i = 0; i < partials; ++i)
+        map_flags(i, [&](const Breakpoint& b) -> std::uint16_t {
             bool in = have && start <= b.time && b.time <= end;
-            b.selected = in ? 1 : 0;
             any = any || in;
-        }
+            return in ? 1 : 0;
+        });
     if (any) {
         found = 1;
         selected = 1;
@@ -216,58 +221,58 @@ void select_vertical() {
 }
 
 void select_remainder() {
-    for (auto& pts : parray) {
-        int n = static_cast<int>(pts.size());
+    for (int i = 0; i < partials; ++i) {
+        int n = size_of(i);
         if (n < 2) continue;
-        int k = last_selected(pts, 1, n - 1);
+        int k = last_selected(parray[static_cast<std::size_t>(i)], 1, n - 1);
         if (k < 0) continue;
-        set_range(pts, k + 1, n - 1, 1);
-        set_range(pts, 0, k, 0);
+        set_point_flags(i, k + 1, n - 1, 1);
+        set_point_flags(i, 0, k, 0);
     }
 }
 
 void select_trailer() {
-    for (auto& pts : parray) {
-        int n = static_cast<int>(pts.size());
+    for (int i = 0; i < partials; ++i) {
+        int n = size_of(i);
         if (n < 2) continue;
-        int j = first_selected(pts, 1);
+        int j = first_selected(parray[static_cast<std::size_t>(i)], 1);
         if (j < 0) continue;
-        set_range(pts, j, n - 1, 0);
-        set_range(pts, 0, j - 1, 1);
+        set_point_flags(i, j, n - 1, 0);
+        set_point_flags(i, 0, j - 1, 1);
     }
 }
 
 void oneMoreL() {
-    for (auto& pts : parray) {
-        if (pts.size() < 2) continue;
-        int j = first_selected(pts, 1);
-        if (j >= 0) pts[static_cast<std::size_t>(j - 1)].selected = 1;
+    for (int i = 0; i < partials; ++i) {
+        if (size_of(i) < 2) continue;
+        int j = first_selected(parray[static_cast<std::size_t>(i)], 1);
+        if (j >= 0) set_point_flags(i, j - 1, j - 1, 1);
     }
 }
 
 void oneLessL() {
-    for (auto& pts : parray) {
-        if (pts.size() < 2) continue;
-        int j = first_selected(pts, 0);
-        if (j >= 0) pts[static_cast<std::size_t>(j)].selected = 0;
+    for (int i = 0; i < partials; ++i) {
+        if (size_of(i) < 2) continue;
+        int j = first_selected(parray[static_cast<std::size_t>(i)], 0);
+        if (j >= 0) set_point_flags(i, j, j, 0);
     }
 }
 
 void oneMoreR() {
-    for (auto& pts : parray) {
-        int n = static_cast<int>(pts.size());
+    for (int i = 0; i < partials; ++i) {
+        int n = size_of(i);
         if (n < 2) continue;
-        int k = last_selected(pts, 1, n - 2);
-        if (k >= 0) pts[static_cast<std::size_t>(k + 1)].selected = 1;
+        int k = last_selected(parray[static_cast<std::size_t>(i)], 1, n - 2);
+        if (k >= 0) set_point_flags(i, k + 1, k + 1, 1);
     }
 }
 
 void oneLessR() {
-    for (auto& pts : parray) {
-        int n = static_cast<int>(pts.size());
+    for (int i = 0; i < partials; ++i) {
+        int n = size_of(i);
         if (n < 2) continue;
-        int k = last_selected(pts, 1, n - 1);
-        if (k >= 0) pts[static_cast<std::size_t>(k)].selected = 0;
+        int k = last_selected(parray[static_cast<std::size_t>(i)], 1, n - 1);
+        if (k >= 0) set_point_flags(i, k, k, 0);
     }
 }
 
@@ -302,9 +307,9 @@ void cycleSelection(int direction) {
         return i > 0 ? i - 1 : partials - 1;
     };
     int next = step(current);
-    for (auto& b : parray[static_cast<std::size_t>(current)]) b.selected = 0;
+    set_point_flags(current, 0, size_of(current) - 1, 0);
     set_partial_flag(current, 0);
-    for (auto& b : parray[static_cast<std::size_t>(next)]) b.selected = 1;
+    set_point_flags(next, 0, size_of(next) - 1, 1);
     set_partial_flag(next, 1);
     con.printf("Current: [%d]\tNext: [%d]\n", next, step(next));
 }

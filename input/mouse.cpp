@@ -46,7 +46,7 @@ void left_press(int mods, int x, int y) {
         set_motion(rotate_motion);
         selecting = 0;
     } else {
-        begin_gesture_step(mods == kAltMod && flat ? "Sweep deselection" : "Sweep selection");
+        begin_gesture_step(mods == kAltMod && flat ? "Sweep deselection" : "Sweep selection", StepReach::noted);
         start_sweep(mods);
     }
 }

@@ -175,7 +175,7 @@ std::string sweep(const ScriptLine& line) {
     const bool take = line.action == ScriptAction::select;
     return answered(line.answers, [&] {
         run_guarded([&] {
-            begin_gesture_step(take ? "Sweep selection" : "Sweep deselection");
+            begin_gesture_step(take ? "Sweep selection" : "Sweep deselection", StepReach::noted);
             if (take) findBreakpoints(x0, x1, y0, y1);
             else deselectBreakpoints(x0, x1, y0, y1);
             end_gesture_step();

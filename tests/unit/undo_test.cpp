@@ -171,6 +171,19 @@ TEST_F(Undo, EveryKindOfCommandIsUndoneAndRedoneExactly) {
         {"Expand low levels", [] { floorAmp = -25; }, [] { key('-', kAltMod); }},
         {"Deselect", [] { select_partial(1), click_pick(1, 2); }, [] { key(127, kCtrlMod); }, false},
         {"Select: Left", [] { parray[0][3].selected = 1, selected = 1; }, [] { key('l', kAltMod); }, false},
+        {"Select: All Inverted", [] { select_partial(2); }, [] { menu(kMenuSelectAllInverted); }, false},
+        {"Select: Vertical", [] { parray[1][2].selected = parray[3][4].selected = 1, selected = 1; },
+         [] { key('v', kAltMod); }, false},
+        {"Select: One More or Less Right", [] { parray[0][2].selected = parray[2][1].selected = 1, selected = 1; },
+         [] { key(']'); }, false},
+        {"Select: Remainder", [] { parray[3][3].selected = 1, selected = 1; }, [] { key('R', kShiftAltMod); }, false},
+        {"Cycle selection up", [] { select_partial(1); }, [] { dispatch_special(101, kShiftMod, 0, 0); }, false},
+        {"Sweep deselection", [] { select_partial(0), select_partial(1); },
+         [] {
+             dispatch_mouse(kLeftButton, kDown, kAltMod, px(0.0f), py(0.0f));
+             dispatch_mouse(kLeftButton, kUp, kAltMod, px(0.2f), py(0.6f));
+         },
+         false},
         {"Nudge up", [] { click_pick(0, 2), directSelect = 1; }, [] { dispatch_special(101, 0, 0, 0); }},
         {"Sweep selection", [] {},
          [] {
@@ -236,8 +249,9 @@ TEST_F(Undo, AStepHoldsOnlyTheChangedPartials) {
     EXPECT_LT(history_bytes(), removed + 1024);
 }
 
-// The level commands, the nudges and the drags copy only the partials they change: under a memory limit below
-// the table's own size they stay undoable, where a command that needs a copy of the whole table cannot be undone.
+// The level commands, the nudges, the drags and the selection commands copy only the partials they change: under
+// a memory limit below the table's own size they stay undoable, where a command that needs a copy of the whole
+// table cannot be undone.
 TEST_F(Undo, NotedCommandsNeedNoRoomForTheWholeTable) {
     struct Case {
         const char* name;
@@ -256,6 +270,14 @@ TEST_F(Undo, NotedCommandsNeedNoRoomForTheWholeTable) {
         {"Mirror", [this] { type("-450\n"), menu(kMenuMirror); }, true},
         {"Retro", [this] { type("*\n"), menu(kMenuRetro); }, true},
         {"Remove", [] { menu(kMenuRemove); }, false},
+        {"Deselect", [] { key(127, kCtrlMod); }, true},
+        {"Cycle selection up", [] { dispatch_special(101, kShiftMod, 0, 0); }, true},
+        {"Sweep selection",
+         [] {
+             dispatch_mouse(kLeftButton, kDown, 0, px(0.0f), py(0.0f));
+             dispatch_mouse(kLeftButton, kUp, 0, px(0.15f), py(0.45f));
+         },
+         true},
         {"Nudge up", [] { dispatch_special(101, 0, 0, 0); }, true, [] { click_pick(2, 2), directSelect = 1; }},
         {"Move picked breakpoints",
          [] {
