@@ -14,11 +14,23 @@ void after_table_change(StepChange change) {
     if (change == StepChange::analysis) note_table_changed();
 }
 
+namespace {
+// The reach of the gesture begun last: the part of it after an undo in its middle keeps it.
+StepReach gesture_reach = StepReach::table;
+bool gesture_open = false;  // the open step is a gesture's
+}  // namespace
+
 StepScope::StepScope(std::string name, StepReach reach) : own_(!step_open()) {
-    if (own_)
+    if (own_) {
         begin_step(std::move(name), reach);
-    else
+    } else if (gesture_open && gesture_reach == StepReach::noted && reach == StepReach::table) {
+        // A command that notes nothing cannot join a gesture that copies only what it notes: what the gesture did
+        // so far becomes a step, and the rest of it, this command included, a step that copies the table.
+        const std::string gesture = open_step_name();
+        begin_gesture_step(gesture.c_str(), StepReach::table);
+    } else {
         join_open_step(reach);
+    }
 }
 
 StepScope::~StepScope() {
@@ -31,19 +43,16 @@ StepScope::~StepScope() {
     }
 }
 
-namespace {
-// The reach of the gesture begun last: the part of it after an undo in its middle keeps it.
-StepReach gesture_reach = StepReach::table;
-}  // namespace
-
 void begin_gesture_step(const char* name, StepReach reach) {
     if (step_open()) end_gesture_step();
     gesture_reach = reach;
+    gesture_open = true;
     begin_step(name, reach);
 }
 
 void end_gesture_step() {
     view_state.gesture_step.clear();
+    gesture_open = false;
     if (step_open()) after_table_change(end_step());
 }
 
@@ -67,7 +76,7 @@ bool take_step(std::optional<StepTaken> (*take)(), const char* done, const char*
     } else {
         con.line(nothing);
     }
-    if (!gesture.empty()) begin_step(gesture, gesture_reach);
+    if (!gesture.empty()) begin_gesture_step(gesture.c_str(), gesture_reach);
     return step.has_value();
 }
 

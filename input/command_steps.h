@@ -14,7 +14,9 @@ inline constexpr char kNoStep[] = "(no step)";
 // players see the table as it is now.
 void after_table_change(StepChange change);
 
-// Records one step around a command. Inside a gesture being recorded the command becomes part of it.
+// Records one step around a command. Inside a gesture being recorded the command becomes part of it; a command
+// that notes nothing, inside a gesture that copies only what it notes, ends the gesture's step and goes on with
+// the rest of the gesture in a step that copies the table.
 class StepScope {
 public:
     explicit StepScope(std::string name, StepReach reach = StepReach::table);

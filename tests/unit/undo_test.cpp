@@ -503,6 +503,30 @@ TEST_F(Undo, UndoDuringADragSplitsTheGesture) {
     EXPECT_EQ(difference(capture(), before), "");
 }
 
+// A command that copies the whole table, run in the middle of a drag that copies only what it moves, splits the
+// drag the same way: what the drag did before it is a step, the rest of the drag with the command another.
+TEST_F(Undo, AWholeTableCommandDuringADragSplitsTheGesture) {
+    X = Y = 1;
+    click_pick(1, 2);
+    select_partial(3);
+    const std::size_t failures = undo_check_failures();
+    const State before = capture();
+    dispatch_mouse(kMiddleButton, kDown, 0, px(0.5f), py(0.5f));
+    breakpointsTranslate(px(0.5f) + 1, py(0.5f) - 4);
+    const State moved = capture();
+    menu(kMenuRemove);
+    EXPECT_EQ(undo_steps(), 1u);
+    EXPECT_TRUE(step_open());
+    breakpointsTranslate(px(0.5f) + 2, py(0.5f) - 8);
+    dispatch_mouse(kMiddleButton, kUp, 0, px(0.5f) + 2, py(0.5f) - 8);
+    EXPECT_EQ(undo_steps(), 2u);
+    EXPECT_EQ(undo_check_failures(), failures);
+    ASSERT_TRUE(undo_step());
+    EXPECT_EQ(difference(capture(), moved), "");
+    ASSERT_TRUE(undo_step());
+    EXPECT_EQ(difference(capture(), before), "");
+}
+
 TEST_F(Undo, TheOldestStepsGoWhenTheHistoryIsFull) {
     select_partial(3);
     set_history_limit(table_bytes());  // the table can be copied, but few steps fit
