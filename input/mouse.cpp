@@ -61,7 +61,7 @@ bool left_release(int x, int y) {
     // A click in the flat breakpoint view picks, with any modifier: the pick is a step of its own then too.
     if (square[2] == square[0] && bps && flat) {
         if (step_open()) rename_open_step("Pick");
-        else begin_gesture_step("Pick");
+        else begin_gesture_step("Pick", StepReach::noted);
     }
     end_sweep();
     end_gesture_step();
