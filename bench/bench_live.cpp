@@ -51,6 +51,15 @@ const Snapshots& snapshots() {
 
 std::map<std::string, double> budget;  // per benchmark, the block's share of its 11.61 ms (%)
 
+// The time per block since `begin`, as counters and as the block's share of its budget.
+void report_block_time(benchmark::State& state, const char* name, std::chrono::steady_clock::time_point begin) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double per_block = seconds / static_cast<double>(state.iterations());
+    state.counters["ms_per_callback"] = per_block * 1e3;
+    state.counters["budget_pct"] = 100 * per_block / kBlockSeconds;
+    budget[name] = 100 * per_block / kBlockSeconds;
+}
+
 using Render = void (*)(LiveGen&, const Candidate*, int, float*, std::uint32_t, float);
 
 LiveGen& fresh_gen() {
@@ -120,11 +129,7 @@ void run(benchmark::State& state, const char* name, Render render, bool glide) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const double per_block = seconds / static_cast<double>(state.iterations());
-    state.counters["ms_per_callback"] = per_block * 1e3;
-    state.counters["budget_pct"] = 100 * per_block / kBlockSeconds;
-    budget[name] = 100 * per_block / kBlockSeconds;
+    report_block_time(state, name, begin);
 }
 
 // The gliding block of the snapshots as the minimal kernel takes it: the bank's steps and ramps across one block
@@ -173,11 +178,7 @@ void minimal(benchmark::State& state, const char* name, live_minimal::BlockFn bl
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const double per_block = seconds / static_cast<double>(state.iterations());
-    state.counters["ms_per_callback"] = per_block * 1e3;
-    state.counters["budget_pct"] = 100 * per_block / kBlockSeconds;
-    budget[name] = 100 * per_block / kBlockSeconds;
+    report_block_time(state, name, begin);
 }
 
 bool has_avx512() {
