@@ -207,7 +207,8 @@ void Console::before_read() {
         // A heading is no question: when the marked line is the command's heading, a later line that asks is.
         if (!command_.empty() && p == command_) {
             std::string last = last_line(since_read_);
-            if (!last.empty() && (last.back() == ':' || last.back() == '?')) p = std::move(last);
+            if (auto rest = after_marker(last)) last = *rest;  // the heading's own line asks nothing new
+            if (!last.empty() && last != p && (last.back() == ':' || last.back() == '?')) p = std::move(last);
         }
         if (!p.empty()) prompt_ = std::move(p);
         since_read_.clear();

@@ -32,6 +32,7 @@ protected:
         note_table_saved();
         con.bind(in, out);
         con.print_notices();  // notices an earlier test left behind
+        con.begin_command();  // nor the heading or question of an earlier test's command
         out.str("");
     }
     void TearDown() override {
