@@ -1,20 +1,20 @@
 // The float-buffer player.
-#include "audio/float_player.h"
+#include "live/float_player.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
-#include "audio/check_error.h"
-#include "audio/unit_setup.h"
-#include "audio/output_unit.h"
-#include "audio/render.h"
-#include "audio/transport.h"
-#include "audio/window_hooks.h"
+#include "sound/sound_availability.h"
+#include "sound/unit_setup.h"
+#include "sound/output_unit.h"
+#include "sound/window_hooks.h"
 #include "core/console.h"
 #include "core/notices.h"
 #include "core/settings.h"
 #include "core/table.h"
+
+void (*play_render)(std::int64_t frames, float start) = nullptr;
 
 namespace {
 

@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
-#include "audio/audio_state.h"
+#include "live/live_state.h"
+
+// Starts the float-buffer player on the render buffer (frames, start time in s); installed by the player.
+// Without one, mode 900 only renders.
+extern void (*play_render)(std::int64_t frames, float start);
 
 // Set-up of the player's output unit (stream "lumentrove-player", callback FloatBufRenderProc1); a failing
 // step ends the program.

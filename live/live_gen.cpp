@@ -3,15 +3,15 @@
 // (by a polynomial, or for still oscillators by a recurrence restarted from it); the plain loop beside it reads
 // the sine table, and the two differ by no more than the table's largest step between neighbours times the
 // amplitudes.
-#include "audio/live_gen.h"
+#include "live/live_gen.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "audio/live_sine.h"
-#include "audio/unit_setup.h"
-#include "audio/output_unit.h"
-#include "audio/sine_table.h"
+#include "live/live_sine.h"
+#include "sound/unit_setup.h"
+#include "sound/output_unit.h"
+#include "live/sine_table.h"
 #include "core/notices.h"
 #include "core/settings.h"
 

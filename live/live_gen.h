@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "audio/audio_state.h"
+#include "live/live_state.h"
 #include "core/table.h"
 
 constexpr std::uint32_t kMaxBlock = 2048;  // longest block rendered at once; longer callbacks go in chunks

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "audio/live_lanes.h"
-#include "audio/live_sine.h"
+#include "live/live_lanes.h"
+#include "live/sine_bank.h"
 
 namespace live_lanes {
 

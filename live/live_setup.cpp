@@ -1,17 +1,17 @@
 // Start-up and release of live sound.
-#include "audio/live_setup.h"
+#include "live/live_setup.h"
 
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
-#include "audio/bounded_call.h"
-#include "audio/float_player.h"
-#include "audio/live_gen.h"
-#include "audio/midi_input.h"
-#include "audio/output_unit.h"
-#include "audio/play_model.h"
-#include "audio/sine_table.h"
+#include "sound/bounded_call.h"
+#include "live/float_player.h"
+#include "live/live_gen.h"
+#include "live/midi_input.h"
+#include "sound/output_unit.h"
+#include "live/play_model.h"
+#include "live/sine_table.h"
 #include "core/console.h"
 
 void start_live_sound() {

@@ -4,15 +4,15 @@
 // at the end of the chunk. No shuffles, gathers or conversions of the phase: a phase becomes a float by setting
 // it as the mantissa bits of a fixed power of two. Gliding or fading oscillators evaluate a polynomial at every
 // frame; still ones (a held key, a resting mouse) run a recurrence restarted from the polynomial.
-#include "audio/live_sine.h"
+#include "live/live_sine.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
 
-#include "audio/live_lanes.h"
-#include "audio/live_moving.h"
-#include "audio/live_still.h"
+#include "live/live_lanes.h"
+#include "live/live_moving.h"
+#include "live/live_still.h"
 #include "core/table.h"
 
 namespace {

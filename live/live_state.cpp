@@ -1,9 +1,10 @@
 // The one instance of each body of sound state, and its start-up defaults.
-#include "audio/audio_state.h"
+#include "live/live_state.h"
 
 #include <memory>
 
-double R = 44100;
+#include "core/play_display.h"
+
 RenderBuffer gRender;
 LiveGen wgen;
 LiveGen zgen;
@@ -34,4 +35,14 @@ void reset_audio_state() {
     reset_record(zgen);
     reset_record(fplayer);
     totalfFrames = 0;
+}
+
+void publish_play_display() {
+    constexpr auto r = std::memory_order_relaxed;
+    gPlayDisplay.live_playing.store(wgen.playing || zgen.playing, r);
+    gPlayDisplay.zone_playing.store(zgen.playing != 0, r);
+    gPlayDisplay.zone_time.store(zgen.time, r);
+    gPlayDisplay.buffer_playing.store(fplayer.running != 0, r);
+    gPlayDisplay.buffer_looping.store(fplayer.loop != 0, r);
+    gPlayDisplay.buffer_time.store(fplayer.time, r);
 }

@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/live_sine.h"
+#include "live/sine_bank.h"
 #include "core/table.h"
-
-// Output sample rate (Hz). Read from the default output device when the live tone units are created and never
-// changed afterwards; tests and headless runs set it themselves.
-extern double R;
+#include "sound/unit_setup.h"
 
 // The render buffer: mono 32-bit floats, index 0 = time 0 s. Written by a render on the window thread and read
 // by the float-buffer player's callback. A render that replaces the buffer while the player runs keeps the old
@@ -86,3 +83,6 @@ extern std::atomic<std::int64_t> totalfFrames;  // the player's frame counter
 
 // Every value above to its start-up default (R 44100, no buffer, generators and player idle).
 void reset_audio_state();
+
+// Copies the players' state into what the window shows.
+void publish_play_display();

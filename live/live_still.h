@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "audio/live_lanes.h"
-#include "audio/live_sine.h"
+#include "live/live_lanes.h"
+#include "live/sine_bank.h"
 
 namespace live_lanes {
 

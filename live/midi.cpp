@@ -1,13 +1,13 @@
 // The MIDI message handler; it runs on the MIDI thread, beside the window and audio threads. It reads the
 // partials only through the published play model and posts its notices for the window thread to print.
-#include "audio/midi.h"
+#include "live/midi.h"
 
 #include <bitset>
 
-#include "audio/output_unit.h"
-#include "audio/play_model.h"
-#include "audio/transport.h"
-#include "audio/window_hooks.h"
+#include "sound/output_unit.h"
+#include "live/play_model.h"
+#include "live/transport.h"
+#include "sound/window_hooks.h"
 #include "core/notices.h"
 #include "core/play_display.h"
 #include "core/settings.h"
@@ -17,7 +17,6 @@ Relaxed<std::uint8_t> omni = 0;
 Relaxed<std::uint8_t> channel = 0;
 Relaxed<float> pitchf = 0;
 Relaxed<float> bendf = 0;
-Relaxed<float> mmif = 0;
 std::uint8_t keystack[kKeySlots] = {};
 
 namespace {

@@ -12,7 +12,6 @@ extern Relaxed<std::uint8_t> omni;     // 1 = every channel is accepted
 extern Relaxed<std::uint8_t> channel;  // the only channel accepted without omni
 extern Relaxed<float> pitchf;          // note number of the key that sets the position
 extern Relaxed<float> bendf;           // pitch-bend offset in notes, -1 ... +1
-extern Relaxed<float> mmif;            // modulation-wheel position, 0 ... 1
 constexpr int kKeySlots = 16;          // slot 0 always holds 0; at most 15 keys are tracked
 extern std::uint8_t keystack[kKeySlots];
 
@@ -31,5 +30,5 @@ void midi_packet(const std::uint8_t* data, std::size_t length);
 // The position of note x (a key plus the bend): C3 the start of the sound, C5 and above its end less 512 frames.
 float key_to_time(float x);
 
-// Every value above to its start-up default (omni 0, channel 0, empty stack).
+// Every value above and the wheel position `mmif` to their start-up defaults (omni 0, channel 0, empty stack).
 void reset_midi_state();

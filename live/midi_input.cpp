@@ -1,7 +1,7 @@
 // MIDI input on RtMidi; the only file that includes RtMidi.h. The services call back on their own threads (for
 // JACK the server's process thread, which must never wait or start and stop streams), so each source's messages
 // go through a lock-free queue to one MIDI thread of our own that runs the handler.
-#include "audio/midi_input.h"
+#include "live/midi_input.h"
 
 #include <rtmidi/RtMidi.h>
 
@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "audio/bounded_call.h"
-#include "audio/midi.h"
-#include "audio/output_unit.h"
-#include "audio/sound_servers.h"
+#include "sound/bounded_call.h"
+#include "live/midi.h"
+#include "sound/output_unit.h"
+#include "sound/sound_servers.h"
 #include "core/console.h"
 
 namespace {

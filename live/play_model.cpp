@@ -1,6 +1,6 @@
 // Publication of the play model: one atomic pointer, hazard slots for the readers, and a retire list that only
 // the window thread frees, once no slot names a model any more.
-#include "audio/play_model.h"
+#include "live/play_model.h"
 
 #include <algorithm>
 #include <array>

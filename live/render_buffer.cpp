@@ -1,9 +1,9 @@
 // The render buffer's hand-over: storage the player may still read is retired, never freed under it.
-#include "audio/render_buffer.h"
+#include "live/render_buffer.h"
 
 #include <unistd.h>
 
-#include "audio/audio_state.h"
+#include "live/live_state.h"
 
 float* fBuffer() { return gRender.data.load(std::memory_order_relaxed); }
 

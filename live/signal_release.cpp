@@ -1,6 +1,6 @@
 // A killed JACK client stalls the server until its timeout, for every client of the machine; a program that
 // closes its streams first leaves at once. The signals are blocked in every thread and waited for by one.
-#include "audio/signal_release.h"
+#include "live/signal_release.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "audio/live_setup.h"
+#include "live/live_setup.h"
 #include "core/document_state.h"
 
 namespace {

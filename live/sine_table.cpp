@@ -1,5 +1,5 @@
 // The sine table, built once at start-up.
-#include "audio/sine_table.h"
+#include "live/sine_table.h"
 
 #include <cmath>
 

@@ -1,14 +1,12 @@
 // The cursor and zone transports.
-#include "audio/transport.h"
+#include "live/transport.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
-#include "audio/float_player.h"
-#include "audio/midi.h"
-#include "audio/output_unit.h"
-#include "audio/window_hooks.h"
+#include "sound/output_unit.h"
+#include "sound/window_hooks.h"
 #include "core/console.h"
 #include "core/notices.h"
 #include "core/numeric.h"
@@ -18,6 +16,8 @@
 Relaxed<std::uint8_t> zloop = 0;
 Relaxed<std::uint8_t> STOP = 0;
 std::array<float, kMaxLiveCandidates> times{};
+
+Relaxed<float> mmif = 0;
 
 namespace {
 
@@ -277,14 +277,4 @@ void zone_stop() {
     fade_and_stop(zgen);
     con.printf("  Synthesis halted @ %fs, zgAU stopped\n", static_cast<double>(zgen.time));
     publish_play_display();
-}
-
-void publish_play_display() {
-    constexpr auto r = std::memory_order_relaxed;
-    gPlayDisplay.live_playing.store(wgen.playing || zgen.playing, r);
-    gPlayDisplay.zone_playing.store(zgen.playing != 0, r);
-    gPlayDisplay.zone_time.store(zgen.time, r);
-    gPlayDisplay.buffer_playing.store(fplayer.running != 0, r);
-    gPlayDisplay.buffer_looping.store(fplayer.loop != 0, r);
-    gPlayDisplay.buffer_time.store(fplayer.time, r);
 }

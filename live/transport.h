@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/live_gen.h"
-#include "audio/play_model.h"
+#include "live/live_gen.h"
+#include "live/play_model.h"
 #include "core/relaxed.h"
 #include "core/table.h"
 
@@ -21,6 +21,8 @@ extern std::array<float, kMaxLiveCandidates> times;  // per-partial play heads o
 // end as -100 dB.
 void fill_candidates(const PlayModel& model, CandidateList& list, float t, float limit, bool selected_only);
 
+// Modulation-wheel position, 0 ... 1: set by the MIDI handler, read when the cursor generator plays a band.
+extern Relaxed<float> mmif;
 // The band of partials [first, end) that the wheel position m (0 ... 1) selects among `count` partials.
 struct WheelBand {
     int first;
@@ -54,5 +56,3 @@ void qmotion();
 // Halts a zone run ("  Synthesis halted @ %fs, zgAU stopped").
 void zone_stop();
 
-// Copies the players' state into what the window shows.
-void publish_play_display();

@@ -1,6 +1,6 @@
 // Server calls with a time limit: the call runs on a thread that is joined when it ends in time and left behind
 // (detached, holding its own state) when it does not.
-#include "audio/bounded_call.h"
+#include "sound/bounded_call.h"
 
 #include <condition_variable>
 #include <cstdlib>

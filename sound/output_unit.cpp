@@ -1,6 +1,6 @@
 // Output units on RtAudio (one RtAudio instance, so one independent stream, per unit), and the pull backend of
 // the unit tests. This is the only file that includes RtAudio.h.
-#include "audio/output_unit.h"
+#include "sound/output_unit.h"
 
 #include <rtaudio/RtAudio.h>
 
@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "audio/bounded_call.h"
-#include "audio/sound_servers.h"
+#include "sound/bounded_call.h"
+#include "sound/sound_servers.h"
 #include "core/realtime.h"
 
 struct OutputUnit {

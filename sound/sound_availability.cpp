@@ -1,6 +1,6 @@
 // Set-up failures of sound and MIDI end the program with the operation that failed and the server's reason; a
 // missing or silent audio server only turns sound off.
-#include "audio/check_error.h"
+#include "sound/sound_availability.h"
 
 #include <string>
 

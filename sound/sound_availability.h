@@ -1,7 +1,7 @@
 // The one check of every sound and MIDI set-up call, and whether this run has sound at all.
 #pragma once
 
-#include "audio/output_unit.h"
+#include "sound/output_unit.h"
 
 // A failed status ends the program with exit status 1 after "Error: <operation> (<server's text, type>)", except
 // a server that did not answer in time: then sound is turned off for the run (said once) and false returned.

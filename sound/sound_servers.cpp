@@ -1,7 +1,7 @@
 // alsa-lib and libjack print every failed probe (a missing card, a server that is not running) to stderr, and
 // RtMidi prints a warning from inside its constructors; the program asks quietly first and reports what it found
 // in one line of its own instead.
-#include "audio/sound_servers.h"
+#include "sound/sound_servers.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>

@@ -1,8 +1,9 @@
 // One output unit's set-up, step by step, each step checked.
-#include "audio/unit_setup.h"
+#include "sound/unit_setup.h"
 
-#include "audio/audio_state.h"
-#include "audio/check_error.h"
+#include "sound/sound_availability.h"
+
+double R = 44100;
 
 bool set_up_output_unit(OutputUnit*& unit, const char* name, RenderProc proc, void* context,
                         const UnitSetupMessages& m) {

@@ -1,7 +1,11 @@
 // The set-up of one output unit, shared by the two live generators and the float-buffer player.
 #pragma once
 
-#include "audio/output_unit.h"
+#include "sound/output_unit.h"
+
+// Output sample rate (Hz). Read from the default output device when the live tone units are created and never
+// changed afterwards; tests and headless runs set it themselves.
+extern double R;
 
 // What each failed step of a set-up prints, in the order of the steps.
 struct UnitSetupMessages {

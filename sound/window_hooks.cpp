@@ -1,5 +1,5 @@
 // The sound layer's hooks into the window system, and the fade wait.
-#include "audio/window_hooks.h"
+#include "sound/window_hooks.h"
 
 #include <chrono>
 #include <thread>

@@ -1,5 +1,5 @@
 // The AIFF header functions, the AIFF writer that appends to files of its own layout, and the raw float writer.
-#include "audio/aiff.h"
+#include "synth/aiff.h"
 
 #include <fcntl.h>
 
@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "audio/audio_state.h"
+#include "live/live_state.h"
 #include "core/console.h"
 #include "core/regular_file.h"
 #include "core/table.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/aiff.h"
-#include "audio/audio_state.h"
-#include "audio/oscillator.h"
-#include "audio/render.h"
-#include "audio/render_buffer.h"
+#include "synth/aiff.h"
+#include "live/live_state.h"
+#include "synth/oscillator.h"
+#include "synth/render.h"
+#include "live/render_buffer.h"
 #include "core/console.h"
 #include "core/settings.h"
 

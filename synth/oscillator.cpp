@@ -1,6 +1,6 @@
 // The segments a partial sounds and the two oscillators that render them: lanes of partials evaluated together
 // (the render threads' path) and the plain per-sample reference.
-#include "audio/oscillator.h"
+#include "synth/oscillator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include <immintrin.h>
 
-#include "audio/sine.h"
+#include "synth/sine.h"
 #include "core/progress.h"
 
 namespace {

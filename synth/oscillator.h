@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "core/sysinfo.h"
 #include "core/table.h"
 
 // A stretch of one partial between two breakpoints: samples s..e-1. Before each sample the amplitude and the
@@ -74,7 +75,6 @@ private:
 
 // The vectors the fast path may use: the widest the processor has, up to this limit (lowered by tests to run the
 // narrower forms on any processor).
-enum class RenderVectors { plain, avx2, avx512 };
 extern RenderVectors render_vectors_limit;
 
 // The highest level (dB) among the breakpoints, at least db2amp's floor of -140.

@@ -1,7 +1,7 @@
 // The threaded renderers: partials dealt out by their cost to one worker per processor, each into its own buffer
 // of exact sums, then mixed, normalised to a peak of 0.7 and played or written. As every sum is exact, the samples
 // are the same for any number of workers.
-#include "audio/render.h"
+#include "synth/render.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,12 +14,13 @@
 #include <system_error>
 #include <thread>
 
-#include "audio/aiff.h"
-#include "audio/audio_state.h"
-#include "audio/oscillator.h"
-#include "audio/render_buffer.h"
-#include "audio/render_deal.h"
-#include "audio/share_sums.h"
+#include "synth/aiff.h"
+#include "live/float_player.h"
+#include "live/live_state.h"
+#include "synth/oscillator.h"
+#include "live/render_buffer.h"
+#include "synth/render_deal.h"
+#include "synth/share_sums.h"
 #include "core/console.h"
 #include "core/progress.h"
 #include "core/settings.h"
@@ -27,7 +28,6 @@
 
 int render_thread_count = 0;
 RenderPhaseTimes* render_phase_times = nullptr;
-void (*play_render)(std::int64_t frames, float start) = nullptr;
 
 namespace {
 

@@ -24,9 +24,6 @@ struct ThreadArg {
 
 // Worker threads of a render; 0 (the default) means one per available processor.
 extern int render_thread_count;
-// Starts the float-buffer player on the render buffer (frames, start time in s); installed by the player.
-// Without one, mode 900 only renders.
-extern void (*play_render)(std::int64_t frames, float start);
 
 // When set, every render records when it and each of its workers passed the marks below, in seconds from the
 // render's start: where the time of a render goes, for the benchmarks.

@@ -1,12 +1,12 @@
 // Dealing the partials of a render to its shares by what each costs to render.
-#include "audio/render_deal.h"
+#include "synth/render_deal.h"
 
 #include <algorithm>
 #include <functional>
 #include <queue>
 #include <utility>
 
-#include "audio/oscillator.h"
+#include "synth/oscillator.h"
 
 std::int64_t partial_cost(const std::vector<Breakpoint>& bps, bool selected_only, double rate, std::int64_t limit) {
     const int n = static_cast<int>(bps.size());

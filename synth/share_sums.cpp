@@ -1,5 +1,5 @@
 // The render's per-share sums in one anonymous mapping.
-#include "audio/share_sums.h"
+#include "synth/share_sums.h"
 
 #include <sys/mman.h>
 
