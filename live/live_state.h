@@ -1,5 +1,7 @@
-// Sound state shared by the offline renderer and the live players: the output rate, the render buffer, the
-// two live generator records and the float-buffer player record.
+// Sound state shared by the offline renderer and the live players: the render buffer, the two live generator
+// records and the float-buffer player record.
+// live/ sits between the sound layer's other two folders: it includes sound/ (the output units and their set-up)
+// and is included by synth/, which fills the render buffer the player plays; live/ never includes synth/.
 #pragma once
 
 #include <array>

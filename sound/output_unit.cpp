@@ -367,6 +367,8 @@ UnitStatus stop_unit(OutputUnit& unit) {
 
 bool unit_running(const OutputUnit& unit) { return unit.gate.load(std::memory_order_acquire); }
 
+void (*fade_wait)() = [] { std::this_thread::sleep_for(std::chrono::microseconds(20000)); };
+
 namespace {
 
 // Stops and closes the unit's stream within the set-up limit; a server that does not answer keeps the unit.

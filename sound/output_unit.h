@@ -1,5 +1,7 @@
 // Output units: one mono 32-bit float stream each, pulled by a render callback at the device's rate. The program
 // runs them on the system's audio server; unit tests use a backend that calls the callback when asked.
+// sound/ is the bottom of the sound layer's three folders: the devices and their set-up, including only core/;
+// live/ and then synth/ build on it.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +63,8 @@ UnitStatus initialize_unit(OutputUnit& unit);
 UnitStatus start_unit(OutputUnit& unit);
 UnitStatus stop_unit(OutputUnit& unit);
 bool unit_running(const OutputUnit& unit);
+// The wait between setting a fade-out and stopping a unit (20 ms); tests replace it.
+extern void (*fade_wait)();
 // Release at exit: close the stream, then free the unit and clear the handle.
 void uninitialize_unit(OutputUnit& unit);
 void dispose_unit(OutputUnit*& unit);

@@ -1,5 +1,5 @@
-// What the sound layer asks of the window system, without depending on it: redraws, which idle task runs, and
-// the 20 ms waits of the fade-outs. The input layer connects the window system here; tests leave them inert.
+// What the sound layer asks of the window system, without depending on it: redraws and which idle task runs.
+// The input layer connects the window system here; tests leave them inert.
 #pragma once
 
 #include "core/relaxed.h"
@@ -15,6 +15,3 @@ extern void (*idle_task_changed)();
 // Asks for a redraw of the view (window thread).
 extern void (*post_redisplay)();
 void request_redisplay();
-
-// The wait between setting a fade-out and stopping a unit (20 ms); tests replace it.
-extern void (*fade_wait)();

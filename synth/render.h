@@ -1,5 +1,7 @@
 // Offline additive synthesis: all partials or the selected runs, on one worker thread per processor, into the
 // render buffer, then played or written to sound files; and the single-threaded debug renderer.
+// synth/ is the top of the sound layer's three folders: it includes live/ (the render buffer, the players it
+// feeds) and sound/ (the output rate) below it, and nothing below includes synth/.
 #pragma once
 
 #include <array>
