@@ -24,7 +24,7 @@ struct RenderBuffer {
 };
 extern RenderBuffer gRender;
 
-// Opaque handle of an output unit (audio/output_unit.h).
+// Opaque handle of an output unit (sound/output_unit.h).
 struct OutputUnit;
 
 // One live generator (cursor generator `wgen`, zone generator `zgen`). Values the audio thread and the window
