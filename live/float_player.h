@@ -5,8 +5,8 @@
 
 #include "live/live_state.h"
 
-// Starts the float-buffer player on the render buffer (frames, start time in s); installed by the player.
-// Without one, mode 900 only renders.
+// Starts the float-buffer player on the render buffer (frames, start time in s); installed when the player's
+// unit is set up, called by renders made to be heard. Without one, mode 900 only renders.
 extern void (*play_render)(std::int64_t frames, float start);
 
 // Set-up of the player's output unit (stream "lumentrove-player", callback FloatBufRenderProc1); a failing

@@ -55,4 +55,3 @@ void tqplay(float start, float end);
 void qmotion();
 // Halts a zone run ("  Synthesis halted @ %fs, zgAU stopped").
 void zone_stop();
-
