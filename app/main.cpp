@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include "audio/live_setup.h"
-#include "audio/signal_release.h"
-#include "audio/play_model.h"
-#include "audio/transport.h"
+#include "live/live_setup.h"
+#include "live/signal_release.h"
+#include "live/play_model.h"
+#include "live/transport.h"
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/startup.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "audio/play_model.h"
+#include "live/play_model.h"
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/table.h"

@@ -16,10 +16,10 @@
 #include <random>
 #include <vector>
 
-#include "audio/live_gen.h"
-#include "audio/live_lanes.h"
-#include "audio/live_sine.h"
-#include "audio/sine_table.h"
+#include "live/live_gen.h"
+#include "live/live_lanes.h"
+#include "live/live_sine.h"
+#include "live/sine_table.h"
 #include "live_minimal.h"
 #include "ratio_reporter.h"
 

@@ -29,9 +29,9 @@
 #include <tuple>
 #include <vector>
 
-#include "audio/audio_state.h"
-#include "audio/oscillator.h"
-#include "audio/render.h"
+#include "live/live_state.h"
+#include "synth/oscillator.h"
+#include "synth/render.h"
 #include "core/console.h"
 #include "core/settings.h"
 #include "core/sysinfo.h"

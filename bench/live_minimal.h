@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/live_lanes.h"
+#include "live/live_lanes.h"
 
 namespace live_minimal {
 

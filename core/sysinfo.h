@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <string>
 
+// The widths of vector the sound loops are written for: none (plain code), AVX2 with FMA, AVX-512.
+enum class RenderVectors { plain, avx2, avx512 };
+
 struct CpuInfo {
     std::string brand;  // processor brand, cut to 27 characters when it has 28 or more
     int physical = 0;   // physical cores

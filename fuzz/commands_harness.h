@@ -30,14 +30,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_state.h"
-#include "audio/float_player.h"
-#include "audio/live_gen.h"
-#include "audio/output_unit.h"
-#include "audio/play_model.h"
-#include "audio/sine_table.h"
-#include "audio/transport.h"
-#include "audio/window_hooks.h"
+#include "live/live_state.h"
+#include "live/float_player.h"
+#include "live/live_gen.h"
+#include "sound/output_unit.h"
+#include "live/play_model.h"
+#include "live/sine_table.h"
+#include "live/transport.h"
+#include "sound/window_hooks.h"
 #include "core/bounds.h"
 #include "core/console.h"
 #include "core/play_display.h"

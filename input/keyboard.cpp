@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "audio/play_model.h"
+#include "live/play_model.h"
 #include "core/console.h"
 #include "core/settings.h"
 #include "input/command_guard.h"

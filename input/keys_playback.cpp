@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "audio/check_error.h"
-#include "audio/float_player.h"
-#include "audio/render.h"
-#include "audio/transport.h"
-#include "audio/window_hooks.h"
+#include "sound/sound_availability.h"
+#include "live/float_player.h"
+#include "synth/render.h"
+#include "live/transport.h"
+#include "sound/window_hooks.h"
 #include "core/console.h"
 #include "core/listening_phases.h"
 #include "core/play_display.h"

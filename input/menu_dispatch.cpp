@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "audio/play_model.h"
+#include "live/play_model.h"
 #include "core/console.h"
 #include "input/command_guard.h"
 #include "input/key_table.h"

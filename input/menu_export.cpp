@@ -1,7 +1,7 @@
 // Menu commands of the Export menu: LISP partial lists, RTcmix scores, SPEAR texts and SDIF texts.
 #include <string>
 
-#include "audio/audio_state.h"
+#include "live/live_state.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"

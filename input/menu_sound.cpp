@@ -2,11 +2,11 @@
 // the zone of the last sweep through the zone generator.
 #include <algorithm>
 
-#include "audio/check_error.h"
-#include "audio/audio_state.h"
-#include "audio/render.h"
-#include "audio/transport.h"
-#include "audio/window_hooks.h"
+#include "sound/sound_availability.h"
+#include "live/live_state.h"
+#include "synth/render.h"
+#include "live/transport.h"
+#include "sound/window_hooks.h"
 #include "core/play_display.h"
 #include "core/console.h"
 #include "core/selection_state.h"

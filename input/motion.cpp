@@ -3,7 +3,7 @@
 
 #include <GL/freeglut.h>
 
-#include "audio/play_model.h"
+#include "live/play_model.h"
 #include "input/command_guard.h"
 #include "view/view_state.h"
 

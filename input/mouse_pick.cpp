@@ -3,8 +3,8 @@
 
 #include <GL/freeglut.h>
 
-#include "audio/audio_state.h"
-#include "audio/window_hooks.h"
+#include "live/live_state.h"
+#include "sound/window_hooks.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"

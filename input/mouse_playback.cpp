@@ -3,9 +3,9 @@
 
 #include <GL/freeglut.h>
 
-#include "audio/check_error.h"
-#include "audio/transport.h"
-#include "audio/window_hooks.h"
+#include "sound/sound_availability.h"
+#include "live/transport.h"
+#include "sound/window_hooks.h"
 #include "core/play_display.h"
 #include "core/selection_state.h"
 #include "core/table.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "audio/audio_state.h"
-#include "audio/float_player.h"
-#include "audio/render_buffer.h"
-#include "audio/transport.h"
-#include "audio/window_hooks.h"
+#include "live/live_state.h"
+#include "live/float_player.h"
+#include "live/render_buffer.h"
+#include "live/transport.h"
+#include "sound/window_hooks.h"
 #include "core/console.h"
 #include "core/document_state.h"
 #include "core/file_list.h"

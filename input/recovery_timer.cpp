@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "audio/signal_release.h"
+#include "live/signal_release.h"
 #include "core/console.h"
 #include "core/document_state.h"
 #include "core/undo_history.h"

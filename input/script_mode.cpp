@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_state.h"
-#include "audio/check_error.h"
-#include "audio/play_model.h"
+#include "live/live_state.h"
+#include "sound/sound_availability.h"
+#include "live/play_model.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"

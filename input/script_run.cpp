@@ -13,10 +13,10 @@
 #include <sstream>
 #include <streambuf>
 
-#include "audio/aiff.h"
-#include "audio/play_model.h"
-#include "audio/render_buffer.h"
-#include "audio/audio_state.h"
+#include "synth/aiff.h"
+#include "live/play_model.h"
+#include "live/render_buffer.h"
+#include "live/live_state.h"
 #include "core/console.h"
 #include "core/selection_state.h"
 #include "core/settings.h"

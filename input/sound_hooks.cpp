@@ -4,9 +4,9 @@
 
 #include <GL/freeglut.h>
 
-#include "audio/float_player.h"
-#include "audio/transport.h"
-#include "audio/window_hooks.h"
+#include "live/float_player.h"
+#include "live/transport.h"
+#include "sound/window_hooks.h"
 #include "core/console.h"
 #include "view/window.h"
 

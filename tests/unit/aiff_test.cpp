@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/aiff.h"
-#include "audio/render_buffer.h"
+#include "synth/aiff.h"
+#include "live/render_buffer.h"
 #include "core/table.h"
 #include "sound_test_support.h"
 

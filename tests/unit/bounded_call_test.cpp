@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/bounded_call.h"
+#include "sound/bounded_call.h"
 
 using namespace std::chrono_literals;
 

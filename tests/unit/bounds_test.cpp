@@ -10,8 +10,8 @@
 #include <future>
 #include <new>
 
-#include "audio/play_model.h"
-#include "audio/transport.h"
+#include "live/play_model.h"
+#include "live/transport.h"
 #include "core/bounds.h"
 #include "core/sysinfo.h"
 #include "edit_fixture.h"

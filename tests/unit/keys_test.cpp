@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "audio/audio_state.h"
-#include "audio/play_model.h"
+#include "live/live_state.h"
+#include "live/play_model.h"
 #include "core/play_display.h"
 #include "edit_fixture.h"
 #include "input/input_state.h"

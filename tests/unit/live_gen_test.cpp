@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "audio/live_sine.h"
+#include "live/live_sine.h"
 #include "live_fixture.h"
 
 namespace {

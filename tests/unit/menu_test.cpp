@@ -6,7 +6,7 @@
 #include <functional>
 #include <fstream>
 
-#include "audio/audio_state.h"
+#include "live/live_state.h"
 #include "core/sysinfo.h"
 #include "input/key_table.h"
 #include "edit_fixture.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/render_buffer.h"
+#include "live/render_buffer.h"
 #include "core/file_list.h"
 #include "core/startup.h"
 #include "formats/sdif_save.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "audio/play_model.h"
+#include "live/play_model.h"
 #include "test_support.h"
 
 namespace {

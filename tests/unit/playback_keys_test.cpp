@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/render.h"
-#include "audio/render_buffer.h"
+#include "synth/render.h"
+#include "live/render_buffer.h"
 #include "core/document_state.h"
 #include "core/undo_history.h"
 #include "input/input_state.h"

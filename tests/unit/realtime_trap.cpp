@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/output_unit.h"
+#include "sound/output_unit.h"
 #include "core/realtime.h"
 
 #if defined(__has_feature)

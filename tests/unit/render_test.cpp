@@ -6,12 +6,13 @@
 #include <cstring>
 #include <thread>
 
-#include "audio/aiff.h"
-#include "audio/oscillator.h"
-#include "audio/render.h"
-#include "audio/render_deal.h"
-#include "audio/render_buffer.h"
-#include "audio/sine.h"
+#include "synth/aiff.h"
+#include "synth/oscillator.h"
+#include "synth/render.h"
+#include "synth/render_deal.h"
+#include "live/float_player.h"
+#include "live/render_buffer.h"
+#include "synth/sine.h"
 #include "core/settings.h"
 #include "sound_test_support.h"
 

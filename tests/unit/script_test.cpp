@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "audio/check_error.h"
+#include "sound/sound_availability.h"
 #include "edit_fixture.h"
 #include "input/key_table.h"
 #include "input/menu.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_state.h"
+#include "live/live_state.h"
 #include "test_support.h"
 
 // A console test with the sound state at its defaults and a fresh scratch folder.

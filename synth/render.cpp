@@ -1,0 +1,358 @@
+// The threaded renderers: partials dealt out by their cost to one worker per processor, each into its own buffer
+// of exact sums, then mixed, normalised to a peak of 0.7 and played or written. As every sum is exact, the samples
+// are the same for any number of workers.
+#include "synth/render.h"
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "synth/aiff.h"
+#include "live/float_player.h"
+#include "live/live_state.h"
+#include "synth/oscillator.h"
+#include "live/render_buffer.h"
+#include "synth/render_deal.h"
+#include "synth/share_sums.h"
+#include "core/console.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "core/sysinfo.h"
+
+int render_thread_count = 0;
+RenderPhaseTimes* render_phase_times = nullptr;
+
+namespace {
+
+// One stream of lanes, the partials of one share: advanced a piece at a time by whichever worker claims it, into
+// that worker's own sums.
+struct StreamSlot {
+    enum : int { idle, busy, finished };
+    explicit StreamSlot(PartialStream s) : stream(std::move(s)) {}
+    PartialStream stream;
+    std::atomic<int> state{idle};           // the claim: busy while one worker advances it
+    std::atomic<std::uint64_t> rendered{0};  // oscillator-samples so far, for the choice of the next stream
+};
+// Blocks per piece: about 8,000 oscillator-samples per lane, a tenth of a millisecond of one core's work, so
+// that the workers' ends differ by little more than that.
+constexpr int kPieceBlocks = 64;
+
+// What the workers of the render in progress share: read-only apart from each share's own buffer and note, and
+// the streams' claims.
+struct RenderJob {
+    std::int64_t limit = 0;               // samples per buffer; no sample at or after it is written
+    double scale = 1;                     // of every sample before it is rounded to a whole number and added
+    ShareSums fBuffW;                     // `limit` sums per share, all zero to begin with
+    std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
+    ShareQueues shares;                   // the partials of each stream, dealt by cost
+    std::vector<std::unique_ptr<StreamSlot>> streams;  // made once the scale is known
+};
+RenderJob job;
+
+// How many streams a render of `count` partials on T workers runs: at least one per worker, and enough that
+// each stream's lanes are full, so that the streams cost alike and the workers can keep them level.
+int stream_count(int count, int T) {
+    constexpr int kStreamLanes = 32;
+    return std::max(T, (count + kStreamLanes - 1) / kStreamLanes);
+}
+
+// The idle, unfinished stream that has rendered least, claimed; null when none is idle.
+StreamSlot* claim_stream() {
+    for (;;) {
+        StreamSlot* best = nullptr;
+        std::uint64_t least = 0;
+        for (const auto& s : job.streams)
+            if (s->state.load(std::memory_order_relaxed) == StreamSlot::idle) {
+                const std::uint64_t r = s->rendered.load(std::memory_order_relaxed);
+                if (!best || r < least) {
+                    best = s.get();
+                    least = r;
+                }
+            }
+        if (!best) return nullptr;
+        // The acquire pairs with the release of the worker that advanced it last: its lanes' state is seen whole.
+        int expected = StreamSlot::idle;
+        if (best->state.compare_exchange_strong(expected, StreamSlot::busy, std::memory_order_acquire,
+                                                std::memory_order_relaxed))
+            return best;
+    }
+}
+
+// Share t's worker: pieces of whichever streams are idle, the least advanced first, into share t's sums, until
+// none is idle (a busy stream's worker goes on with it).
+void thread_body(const ThreadArg& arg) {
+    if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
+    double* sums = job.fBuffW.share(arg.t);
+    while (StreamSlot* s = claim_stream()) {
+        const bool more = s->stream.advance(sums, kPieceBlocks);
+        s->rendered.store(s->stream.rendered(), std::memory_order_relaxed);
+        s->state.store(more ? StreamSlot::idle : StreamSlot::finished, std::memory_order_release);
+    }
+}
+
+// Seconds since `start`, for the phase times.
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// How the workers of one render divide it: the highest level among groups of partials (which sets the scale of
+// the sums), the streams of partials, then the mix and the normalisation by ranges of samples. Every piece is
+// claimed by exactly one worker. The streams start as soon as the scale is known, so that a worker that starts
+// late holds no other up; each later phase starts when all have finished the one before.
+constexpr int kLevelGroup = 32;  // partials whose highest level one piece finds
+
+struct RenderCrew {
+    RenderCrew(int workers, int shares, std::int64_t n, float* out, bool selected)
+        : T(shares), N(n), mix(out), selected_only(selected), peaks(static_cast<std::size_t>(shares), 0.0f),
+          level_groups((partials + kLevelGroup - 1) / kLevelGroup),
+          tops(static_cast<std::size_t>(level_groups), -140.0f), levels_left(level_groups), phase_end(workers) {}
+    const int T;               // shares, and ranges of samples
+    const std::int64_t N;      // samples
+    float* const mix;          // the render buffer, N samples written by the mix
+    const bool selected_only;
+    std::vector<float> peaks;  // the largest magnitude in each range, written by its mixer
+    const int level_groups;
+    std::vector<float> tops;   // the highest level in each group of partials
+    std::atomic<int> next_level{0}, next_share{0}, next_mix{0}, next_scale{0};  // the next piece of each phase
+    std::atomic<int> levels_left;      // groups whose highest level is not yet known
+    std::atomic<bool> scale_ready{false};
+    std::barrier<> phase_end;          // every worker, the caller included
+    Clock::time_point began;           // the render's start, for the phase times
+    std::atomic<int> next_worker{0};   // the number of the next worker to start, for the phase times
+
+    // Samples [range_start(r), range_start(r + 1)) form range r; the inner borders fall on 64-byte lines so
+    // that no two mixers write into one cache line.
+    std::int64_t range_start(int r) const {
+        if (r >= T) return N;
+        std::int64_t at = N / T * r + N % T * r / T;
+        return at & ~std::int64_t{15};
+    }
+};
+
+// Claims pieces numbered 0 .. count-1 until none is left, doing each.
+template <class Piece>
+void claim_all(std::atomic<int>& next, int count, Piece piece) {
+    for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) piece(i);
+}
+
+// Mixes range r: each sample is the exact sum of the shares' buffers, unscaled and rounded to single precision
+// once. Short blocks keep the sums in the cache while the buffers are added in.
+void mix_range(RenderCrew& crew, int r) {
+    constexpr std::int64_t kBlock = 2048;
+    const double unscale = 1 / job.scale;
+    double sums[kBlock];
+    float peak = 0;
+    for (std::int64_t lo = crew.range_start(r), end = crew.range_start(r + 1); lo < end; lo += kBlock) {
+        const std::int64_t n = std::min(end - lo, kBlock);
+        std::fill(sums, sums + n, 0.0);
+        for (int t = 0; t < job.fBuffW.shares(); ++t) {
+            const double* s = job.fBuffW.share(t) + lo;
+            for (std::int64_t k = 0; k < n; ++k) sums[k] += s[k];
+        }
+        float* m = crew.mix + lo;
+        for (std::int64_t k = 0; k < n; ++k) {
+            m[k] = static_cast<float>(sums[k] * unscale);
+            peak = std::max(peak, std::fabs(m[k]));
+        }
+    }
+    crew.peaks[static_cast<std::size_t>(r)] = peak;
+}
+
+// Run once, by the worker that found the last group's level (or before the workers start when there is no
+// group): the scale, handed to the streams, and the word that they may start.
+void set_scale(RenderCrew& crew) {
+    float top = -140;
+    for (float t : crew.tops) top = std::max(top, t);
+    job.scale = accumulation_scale(partials, top);
+    for (const auto& s : job.streams) s->stream.set_scale(job.scale);
+    // The release pairs with the workers' acquire: they see the scale and the streams' gain.
+    crew.scale_ready.store(true, std::memory_order_release);
+    crew.scale_ready.notify_all();
+}
+
+// The normalisation factor: a peak of 0.7, or 0 for silence.
+float factor_of(const RenderCrew& crew) {
+    float peak = 0;
+    for (float p : crew.peaks) peak = std::max(peak, p);
+    return peak > 0 ? static_cast<float>(0.7 / static_cast<double>(peak)) : 0.0f;
+}
+
+// One worker's part in a render: groups of partials' highest levels, then (once the scale is set) shares, then
+// (once all are rendered) ranges of the mix, then (once the peak is known) ranges of the normalisation, a share's
+// sums given back with each range, as none is read any more.
+void crew_work(RenderCrew& crew) {
+    using M = RenderPhaseTimes;
+    std::array<double, M::kMarks>* times = nullptr;
+    if (render_phase_times) {
+        int w = crew.next_worker.fetch_add(1, std::memory_order_relaxed);
+        if (w < static_cast<int>(render_phase_times->workers.size()))
+            times = &render_phase_times->workers[static_cast<std::size_t>(w)];
+    }
+    auto mark = [&](M::Mark m) {
+        if (times) (*times)[m] = since(crew.began);
+    };
+    mark(M::started);
+    claim_all(crew.next_level, crew.level_groups, [&](int g) {
+        float top = -140;
+        for (int p = g * kLevelGroup, end = std::min(partials, p + kLevelGroup); p < end; ++p)
+            top = std::max(top, top_level(parray[static_cast<std::size_t>(p)]));
+        crew.tops[static_cast<std::size_t>(g)] = top;
+        // acq_rel: the last group's worker sees every other group's level before it sets the scale.
+        if (crew.levels_left.fetch_sub(1, std::memory_order_acq_rel) == 1) set_scale(crew);
+    });
+    mark(M::levels_done);
+    crew.scale_ready.wait(false, std::memory_order_acquire);
+    mark(M::shares_begun);
+    claim_all(crew.next_share, crew.T, [&](int t) {
+        ThreadArg arg{t, crew.T};
+        (crew.selected_only ? synsWT : synWT)(&arg);
+    });
+    mark(M::shares_done);
+    crew.phase_end.arrive_and_wait();
+    mark(M::mix_begun);
+    if (crew.N > 0) claim_all(crew.next_mix, crew.T, [&](int r) { mix_range(crew, r); });
+    mark(M::mix_done);
+    crew.phase_end.arrive_and_wait();
+    mark(M::scale_begun);
+    if (crew.N > 0) {
+        const float factor = factor_of(crew);
+        claim_all(crew.next_scale, crew.T, [&](int r) {
+            for (std::int64_t k = crew.range_start(r), end = crew.range_start(r + 1); k < end; ++k)
+                crew.mix[k] *= factor;
+            job.fBuffW.release(r);
+        });
+    }
+    mark(M::scale_done);
+}
+
+// About how many oscillator-samples a render of N samples computes: every segment's length, or with
+// selected_only those of the segments that touch a selected breakpoint (the runs and their fades); the
+// progress line's whole.
+std::uint64_t oscillator_samples(bool selected_only, std::int64_t N) {
+    const double rate = R, limit = static_cast<double>(N);
+    double sum = 0;
+    for (int p = 0; p < partials; ++p) {
+        const std::vector<Breakpoint>& b = parray[static_cast<std::size_t>(p)];
+        for (std::size_t j = 1; j < b.size(); ++j) {
+            if (selected_only && b[j - 1].selected != 1 && b[j].selected != 1) continue;
+            double s0 = std::clamp((b[j - 1].time - sndstart) * rate, 0.0, limit);
+            double s1 = std::clamp((b[j].time - sndstart) * rate, 0.0, limit);
+            if (s1 > s0) sum += s1 - s0;
+        }
+    }
+    return static_cast<std::uint64_t>(sum);
+}
+
+// A render after its opening line, shared by both renderers: length, buffers, workers, mix, normalisation, and
+// what the mode asks for.
+void render(std::int16_t mode, std::string* name, bool selected_only) {
+    const Clock::time_point began = Clock::now();
+    // The length in single precision, as the sound file's header computes it.
+    float exact = static_cast<float>(std::trunc(R)) * sndlen;
+    int T = render_thread_count > 0 ? render_thread_count : getCPUnum();
+    double samples = exact >= 1 ? std::trunc(static_cast<double>(exact)) : 0;
+    // The workers' buffers may share out what memory there is; without room for one the render is refused.
+    // A share's sums take two floats' room each.
+    while (T > 1 && !can_hold_floats((samples + 1) * (2 * T + 1))) T = std::max(1, T / 2);
+    if (!(exact == exact) || !can_hold_floats((samples + 1) * 3)) {
+        con.printf("Cannot render %.3f s at %.0f Hz: not enough memory for %.0f samples; nothing rendered\n",
+                   sndlen, R, samples);
+        return;
+    }
+    std::int64_t N = exact < 1 ? 0 : static_cast<std::int64_t>(samples);
+
+    retire_render_buffer();
+    std::vector<float> out;
+    try {
+        out.assign(static_cast<std::size_t>(N) + 1, 0.0f);
+        job.limit = N;
+        job.fBuffW = ShareSums(T, N);
+        job.notes.assign(static_cast<std::size_t>(T), {});
+        const int streams = stream_count(partials, T);
+        job.shares = ShareQueues(deal_by_cost(parray, partials, streams, selected_only, R, N));
+        job.streams.clear();
+        for (int i = 0; i < streams; ++i)
+            job.streams.push_back(std::make_unique<StreamSlot>(
+                PartialStream(parray, [i] { return job.shares.take(i); }, selected_only, R, 1, N)));
+    } catch (const std::bad_alloc&) {
+        job = RenderJob{};
+        con.printf("Cannot render %.3f s at %.0f Hz: not enough memory for %lld samples; nothing rendered\n",
+                   sndlen, R, static_cast<long long>(N));
+        return;
+    }
+
+    // T workers: T - 1 threads and the calling thread. A thread that cannot be started leaves its place to the
+    // others, which then claim its pieces.
+    RenderCrew crew(T, T, N, out.data(), selected_only);
+    crew.began = began;
+    if (crew.level_groups == 0) set_scale(crew);
+    if (render_phase_times) {
+        render_phase_times->workers.assign(static_cast<std::size_t>(T), {});
+        render_phase_times->prepared = since(began);
+    }
+    {
+        ProgressLine line("Rendering", ProgressUnit::percent,
+                          progress_wanted() ? oscillator_samples(selected_only, N) : 0);
+        std::vector<std::thread> workers;
+        for (int w = 1; w < T; ++w) {
+            try {
+                workers.emplace_back(crew_work, std::ref(crew));
+            } catch (const std::system_error&) {
+                crew.phase_end.arrive_and_drop();
+            }
+        }
+        crew_work(crew);
+        for (auto& w : workers) w.join();
+    }
+    if (render_phase_times) render_phase_times->joined = since(began);
+    for (const auto& note : job.notes) con.print(note);
+    if (dbp) con.line("JOINED");
+
+    if (N < 1) {
+        if (!selected_only) {
+            zgen.floatmax = 0;
+            con.printf("zgen.floatmax = %f\n", 0.0);
+        }
+    } else if (!selected_only) {
+        zgen.floatmax = factor_of(crew);
+        con.printf("zgen.floatmax = %f\n", static_cast<double>(zgen.floatmax));
+    }
+
+    if (dbp) con.line("SYNTH LIVE:");
+    job = RenderJob{};
+    install_render_buffer(std::move(out), N);
+    if (render_phase_times) render_phase_times->finished = since(began);
+
+    if (mode == kRenderPlay) {
+        if (play_render) play_render(N, sndstart);
+        return;
+    }
+    if (mode != kRenderAiff && mode != kRenderAiffFloat) return;
+    if (!name) {
+        con.refuse("No sound-file name: nothing written");
+        return;
+    }
+    if (mode == kRenderAiffFloat) write2rawfloatfile(*name, fBuffer(), N);
+    write2soundfile(*name, 0, N);
+}
+
+}  // namespace
+
+void synWT(const ThreadArg* arg) { thread_body(*arg); }
+
+void synsWT(const ThreadArg* arg) { thread_body(*arg); }
+
+void synsumWT(std::int16_t mode, std::string* name) {
+    con.printf("partials: %d, %f s\n", partials, static_cast<double>(sndlen));
+    render(mode, name, false);
+}
+
+void synssumWT(std::int16_t mode, std::string* name) { render(mode, name, true); }
+
+float find_tanfreq(int p, int j) { return tanfreq(parray[static_cast<std::size_t>(p)].data(), j); }
