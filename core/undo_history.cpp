@@ -182,20 +182,24 @@ void report_check_failure() {
     forget_all();
 }
 
+// Ends the open step without keeping it: says why, and forgets the history, which no longer leads back to the
+// table as it is.
+StepChange give_up_step(const char* why) {
+    con.printf("%s cannot be undone: %s\n", history.open_name.c_str(), why);
+    forget_all();
+    return StepChange::analysis;
+}
+
 StepChange end_noted_step() {
     Noted noted = std::move(*history.noted);
     history.noted.reset();
     if (noted.reshaped || noted.widened) {
-        con.printf("%s cannot be undone: it changed more than it noted\n", history.open_name.c_str());
-        forget_all();
         if (noted.reshaped && check_now()) ++history.check_failures;
-        return StepChange::analysis;
+        return give_up_step("it changed more than it noted");
     }
     if (noted.over || noted.lost) {
         if (!undo::noted_changed(noted)) return StepChange::none;
-        con.printf("%s cannot be undone: the analysis is too large to copy\n", history.open_name.c_str());
-        forget_all();
-        return StepChange::analysis;
+        return give_up_step("the analysis is too large to copy");
     }
     Step step;
     step.name = history.open_name;
@@ -203,9 +207,7 @@ StepChange end_noted_step() {
     try {
         changed = undo::record_noted(noted, step);
     } catch (const std::bad_alloc&) {
-        con.printf("%s cannot be undone: out of memory for the undo history\n", history.open_name.c_str());
-        forget_all();
-        return StepChange::analysis;
+        return give_up_step("out of memory for the undo history");
     }
     if (check_now()) {
         if (changed ? !step_goes_back_to_start(step) : undo::table_fingerprint() != history.fingerprint) {
@@ -235,9 +237,7 @@ StepChange end_step() {
     if (history.noted) return end_noted_step();
     if (!history.before) {
         if (undo::table_fingerprint() == history.fingerprint) return StepChange::none;
-        con.printf("%s cannot be undone: the analysis is too large to copy\n", history.open_name.c_str());
-        forget_all();
-        return StepChange::analysis;
+        return give_up_step("the analysis is too large to copy");
     }
     Step step;
     step.name = history.open_name;
@@ -247,9 +247,7 @@ StepChange end_step() {
     } catch (const std::bad_alloc&) {
         // The table is as the command left it; only the step is lost, and with it the history before it.
         history.before.reset();
-        con.printf("%s cannot be undone: out of memory for the undo history\n", history.open_name.c_str());
-        forget_all();
-        return StepChange::analysis;
+        return give_up_step("out of memory for the undo history");
     }
     history.before.reset();
     if (!changed) return StepChange::none;
