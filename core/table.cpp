@@ -60,6 +60,18 @@ void continue_phases(std::vector<Breakpoint>& pts) {
     for (std::size_t i = 1; i < pts.size(); ++i) pts[i].phase = continue_phase(pts[i - 1], pts[i].time);
 }
 
+void renew_phases(int i) {
+    auto& pts = parray[static_cast<std::size_t>(i)];
+    for (std::size_t k = 1; k < pts.size(); ++k) {
+        const float p = continue_phase(pts[k - 1], pts[k].time);
+        if (std::memcmp(&p, &pts[k].phase, sizeof p) == 0) continue;
+        note_partial_phases(i);
+        pts[k].phase = p;
+        for (++k; k < pts.size(); ++k) pts[k].phase = continue_phase(pts[k - 1], pts[k].time);
+        return;
+    }
+}
+
 // A lowest frequency below 1 Hz (a SPEAR text, the interactive reader's subsonic answer) is kept exact rather
 // than truncated to 0 Hz, and ratios to it are taken in double precision, where a tiny one cannot overflow
 // them: so the logarithmic axis stays finite and spans the table. From 1 Hz up the single-precision arithmetic
@@ -242,9 +254,7 @@ void recompute_all_phase() {
     for (int i = 0; i < partials; ++i) {
         auto& pts = parray[i];
         bool any = std::any_of(pts.begin(), pts.end(), [](const Breakpoint& b) { return b.selected == 1; });
-        if (!any) continue;
-        note_partial_write(i);
-        continue_phases(pts);
+        if (any) renew_phases(i);
     }
 }
 
@@ -444,7 +454,7 @@ void replace_partial(int i, std::vector<Breakpoint> pts) {
 
 void erase_partial(int i) {
     if (i < 0 || i >= partials) return;
-    note_table_reshaped();
+    note_partial_removal(i);
     int count = partials;
     parray.erase(parray.begin() + i);
     erase_entry(npoints, i, count);
@@ -463,7 +473,7 @@ void erase_partials(const std::vector<char>& gone) {
     int kept = 0;
     for (std::size_t r = 0; r < to.size(); ++r) to[r] = gone[r] ? -1 : kept++;
     if (kept == count) return;
-    note_table_reshaped();
+    note_partials_removal(gone);
     for (int r = 0; r < count; ++r) {
         int w = to[static_cast<std::size_t>(r)];
         if (w >= 0 && w != r) parray[static_cast<std::size_t>(w)] = std::move(parray[static_cast<std::size_t>(r)]);
@@ -481,7 +491,7 @@ void erase_partials(const std::vector<char>& gone) {
 
 void move_partial_to_end(int i) {
     if (i < 0 || i >= partials) return;
-    if (i + 1 < partials) note_table_reshaped();
+    note_partial_move_to_end(i);
     grow_side_arrays();
     int count = partials;
     rotate_to_end(parray, i, count);

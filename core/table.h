@@ -100,6 +100,9 @@ float db2amp(float d);
 float continue_phase(const Breakpoint& prev, float time);
 // Renews the phases of breakpoints 1.. of a partial from the first breakpoint's phase.
 void continue_phases(std::vector<Breakpoint>& bps);
+// The same for partial i of the table, noting it first only when a phase changes (the renewal after a removal
+// or a refresh then costs an undo step nothing where the phases already run on).
+void renew_phases(int i);
 
 // First evaluation after a load: ranges, logfreq of every breakpoint, meant. Prints the range lines.
 // Returns -1 (after its message) when the table is empty, else 0.
@@ -163,8 +166,14 @@ void move_partial_to_end(int i);
 // About to write partial i (its breakpoints or its side-array entries): an undo step that records only the
 // partials its command notes copies it now. Costs a test when no such step is open.
 void note_partial_write(int i);
-// Partials are about to be removed or moved (the reshaping calls below make it themselves).
-void note_table_reshaped();
+// Only the phases of partial i are about to change (renew_phases makes this note): such a step keeps its phases.
+void note_partial_phases(int i);
+// Partial i (or every partial i with gone[i] set) is about to be removed, or partial i is about to move to the
+// last slot: such a step copies the partials that leave and follows the others to their new places. The
+// reshaping calls above make these notes themselves.
+void note_partial_removal(int i);
+void note_partials_removal(const std::vector<char>& gone);
+void note_partial_move_to_end(int i);
 
 // Returns a description of the first broken invariant, or an empty string when the table is sound.
 const char* check_table();

@@ -209,6 +209,10 @@ StepChange end_noted_step() {
     } catch (const std::bad_alloc&) {
         return give_up_step("out of memory for the undo history");
     }
+    if (noted.reshaped) {
+        if (check_now()) ++history.check_failures;
+        return give_up_step("it changed more than it noted");
+    }
     if (check_now()) {
         if (changed ? !step_goes_back_to_start(step) : undo::table_fingerprint() != history.fingerprint) {
             report_check_failure();
@@ -227,9 +231,22 @@ void note_partial_write(int i) {
     if (history.noted) undo::note_row(*history.noted, i, limit_now());
 }
 
-void note_table_reshaped() {
-    if (history.noted) history.noted->reshaped = true;
+void note_partial_phases(int i) {
+    if (history.noted) undo::note_row_phases(*history.noted, i, limit_now());
 }
+
+void note_partial_removal(int i) {
+    if (history.noted) undo::note_row_removed(*history.noted, i, limit_now());
+}
+
+void note_partials_removal(const std::vector<char>& gone) {
+    if (history.noted) undo::note_rows_removed(*history.noted, gone, limit_now());
+}
+
+void note_partial_move_to_end(int i) {
+    if (history.noted) undo::note_row_moved_to_end(*history.noted, i);
+}
+
 
 StepChange end_step() {
     if (!history.open) return StepChange::none;

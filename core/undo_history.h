@@ -15,8 +15,10 @@
 // and forgets every earlier step, which no longer fits the table.
 // A step that declares StepReach::noted copies nothing at its start: its command calls note_partial_write before
 // its first write to each partial (and may append partials), and only those partials are copied and compared.
-// A noted step whose copies would pass the memory limit takes the too-large path; one whose command removes or
-// moves partials prints "<name> cannot be undone: it changed more than it noted" and forgets every step.
+// The table's reshaping calls note what they remove and move, so the step keeps copies of the partials that
+// leave and follows the others to their places. A noted step whose copies would pass the memory limit takes the
+// too-large path; one that loses track of the rows (no memory to follow them) prints "<name> cannot be undone:
+// it changed more than it noted" and forgets every step.
 enum class StepReach {
     table,  // the whole table
     noted,  // the partials the command notes, and the ones it appends

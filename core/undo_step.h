@@ -53,10 +53,18 @@ struct Hunk {
     std::vector<Row> rows;
 };
 
+// Swaps the phases of one row outside every hunk (a renewal of phases, which changes nothing else of a row and
+// so is kept at a sixth of the row's size).
+struct PhasePatch {
+    std::int32_t row = 0;
+    std::vector<float> phases;
+};
+
 struct Step {
     std::string name;
     StepChange change = StepChange::none;
     std::vector<Hunk> hunks;  // ascending, not overlapping
+    std::vector<PhasePatch> phases;  // ascending, each on a row no hunk holds
     bool has_tails = false;   // the tails below replace the table's
     Tails tails;
     Globals globals;
@@ -81,11 +89,14 @@ struct Noted {
     std::int32_t partials = 0;                     // the count when the step began; later rows were appended
     std::vector<std::pair<std::int32_t, Row>> rows;  // noted rows as they were, in the order noted
     std::unordered_set<std::int32_t> seen;         // rows copied
+    std::unordered_map<std::int32_t, std::vector<float>> phases;  // rows not copied whose phases alone were renewed
     std::unordered_map<std::int32_t, std::uint64_t> hashes;  // noted rows' hashes, once over (the first kept)
     std::size_t bytes = 0;                         // the copies' bytes
     bool over = false;                             // the copies went over the limit: hashes only
     bool lost = false;                             // not even a hash could be kept: count the step as a change
-    bool reshaped = false;                         // partials were removed or moved, which noting cannot follow
+    bool moved = false;                            // origin below follows the rows (some were removed or moved)
+    std::vector<std::int32_t> origin;              // when moved: the start's index of each row, -1 for a new one
+    bool reshaped = false;                         // partials were removed or moved in a way noting cannot follow
     bool widened = false;                          // a command that notes nothing ran inside the step
     Tails tails;
     Globals globals;
@@ -96,8 +107,19 @@ Noted begin_noted();
 // Copies row i before its first write unless it is noted already or was appended by the command; past `limit`
 // bytes drops every copy for hashes. Never throws: the command is part way through its writes.
 void note_row(Noted& n, std::int32_t i, std::size_t limit) noexcept;
-// Like record_difference, comparing only the noted rows (moved out of n) and taking appended rows as inserted.
-// Call only when neither over, lost nor reshaped.
+// Only the phases of row i are about to change: keeps them unless the row is copied already; a row copied later
+// gets them back in its copy. Never throws.
+void note_row_phases(Noted& n, std::int32_t i, std::size_t limit) noexcept;
+// Row i is about to leave the table (the later rows move down one place): copies it as note_row does, and
+// follows the move. Never throws.
+void note_row_removed(Noted& n, std::int32_t i, std::size_t limit) noexcept;
+// The same for every row i with gone[i] set, in one pass (gone holds at least `partials` entries).
+void note_rows_removed(Noted& n, const std::vector<char>& gone, std::size_t limit) noexcept;
+// Row i is about to move to the last place (the later rows move down one place). Never throws.
+void note_row_moved_to_end(Noted& n, std::int32_t i) noexcept;
+// Like record_difference, comparing only the noted rows (moved out of n): rows the command appended count as
+// inserted, and rows it removed or moved as what left their place. Call only when neither over, lost nor
+// reshaped; sets reshaped (and returns false) if a row of the start is neither in the table nor noted.
 bool record_noted(Noted& n, Step& step);
 // Whether the command changed the table or the state (for a step that went over its limit: hashes only).
 bool noted_changed(const Noted& n);

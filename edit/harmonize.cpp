@@ -85,6 +85,7 @@ void harmonize_target(int p, int source, float factor) {
     Points& pts = points_of(p);
     const Run run = first_selected_run(pts);
     if (run.first > run.last) return;
+    note_partial_write(p);
     PartialEval& ev = peval[static_cast<std::size_t>(p)];
     if (ev.reffreq <= 0.0001f) {
         double sum = 0;
@@ -115,6 +116,7 @@ void follow_target(int p, int source, float a) {
     const float a0 = db2amp(pts[static_cast<std::size_t>(run.first)].amp);
     const float s0 = linear_interpol_al(run.first, p, source);
     if (!(a0 > 0) || !(s0 > 0)) return;
+    note_partial_write(p);
     for (int k = run.first + 1; k <= run.last; ++k) {
         Breakpoint& b = pts[static_cast<std::size_t>(k)];
         const float ak = db2amp(b.amp), sk = linear_interpol_al(k, p, source);

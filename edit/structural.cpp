@@ -38,6 +38,7 @@ void absorb(const Breakpoint& gone, Breakpoint& next) {
 }
 
 void remove_point(int p, int k) {
+    note_partial_write(p);
     Points& pts = points_of(p);
     int n = static_cast<int>(pts.size());
     if (k == n - 1) {
@@ -122,18 +123,18 @@ void remove_multiple() {
     int removed = static_cast<int>(std::count(gone.begin(), gone.end(), 1));
     erase_partials(gone);
     // Every partial that moved has its phases renewed, as each move of the passes did.
-    for (int q = lowest; q < partials; ++q) continue_phases(points_of(q));
+    for (int q = lowest; q < partials; ++q) renew_phases(q);
     if (dbp) con.printf("\nd = %d\n", d - removed);
 }
 
 }  // namespace
 
-void take_out_partial(int p, bool renew_phases) {
+void take_out_partial(int p, bool renew) {
     if (!valid_partial(p)) return;
     report_compaction(p, partials);
     erase_partial(p);
-    if (renew_phases)
-        for (int q = p; q < partials; ++q) continue_phases(points_of(q));
+    if (renew)
+        for (int q = p; q < partials; ++q) renew_phases(q);
 }
 
 void remove3d(int partial, int point, int multiple) {

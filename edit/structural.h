@@ -43,5 +43,5 @@ constexpr int kMaxExtendPoints = 100000;
 void extend3d(int partial, int count);
 
 // Takes partial p out of the table; the later partials move down one place (verbose output names each move).
-// With renew_phases the moved partials' phases are continued from their first phase.
-void take_out_partial(int p, bool renew_phases);
+// With renew the moved partials' phases are continued from their first phase.
+void take_out_partial(int p, bool renew);

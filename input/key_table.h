@@ -30,7 +30,7 @@ struct KeyBinding {
     int mods;         // exact modifier value, or kAnyMods
     KeyCommand run;
     const char* step = nullptr;  // name of its undo step; null: the key's own name (key_name); kNoStep: none
-    StepReach reach = StepReach::table;  // noted: the command notes each partial before writing it
+    StepReach reach = StepReach::noted;  // the command notes each partial before writing it (table: copies it all)
 };
 
 // The tables of each family (one file each). Ordinary characters:

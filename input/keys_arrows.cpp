@@ -114,18 +114,18 @@ bool down_key(const KeyEvent& e) {
 }
 
 constexpr KeyBinding kArrowKeys[] = {
-    {kLeft, kAnyMods, left_key, "Move pick left", StepReach::noted},
-    {kRight, kAnyMods, right_key, "Move pick right", StepReach::noted},
-    {kUp, kShiftMod, cycle_up, "Cycle selection up", StepReach::noted},
+    {kLeft, kAnyMods, left_key, "Move pick left"},
+    {kRight, kAnyMods, right_key, "Move pick right"},
+    {kUp, kShiftMod, cycle_up, "Cycle selection up"},
     {kUp, kCtrlMod, warp_key, "Warp partial(s)"},
     {kUp, kShiftCtrlMod, not_yet, kNoStep},
     {kUp, kAltMod, stray_key, "Env. stray"},
-    {kUp, kAnyMods, up_key, "Nudge up", StepReach::noted},
-    {kDown, kShiftMod, cycle_down, "Cycle selection down", StepReach::noted},
+    {kUp, kAnyMods, up_key, "Nudge up"},
+    {kDown, kShiftMod, cycle_down, "Cycle selection down"},
     {kDown, kCtrlMod, harmonize_key, "Harmonize partial(s)"},
     {kDown, kShiftCtrlMod, not_yet, kNoStep},
     {kDown, kAltMod, follow_key, "Env. follow"},
-    {kDown, kAnyMods, down_key, "Nudge down", StepReach::noted},
+    {kDown, kAnyMods, down_key, "Nudge down"},
 };
 
 }  // namespace

@@ -77,10 +77,10 @@ bool glide_down_key(const KeyEvent& e) { return glide_key(e, 0.5f); }
 bool glide_up_key(const KeyEvent& e) { return glide_key(e, 2.0f); }
 
 constexpr KeyBinding kLevelKeys[] = {
-    {'=', kAltMod, compress_key, "Compress low levels", StepReach::noted},
-    {'=', kAnyMods, raise_key, "Level up", StepReach::noted},
-    {'-', kAltMod, expand_key, "Expand low levels", StepReach::noted},
-    {'-', kAnyMods, lower_key, "Level down", StepReach::noted},
+    {'=', kAltMod, compress_key, "Compress low levels"},
+    {'=', kAnyMods, raise_key, "Level up"},
+    {'-', kAltMod, expand_key, "Expand low levels"},
+    {'-', kAnyMods, lower_key, "Level down"},
     {'0', kAnyMods, step_zero, kNoStep},
     {'1', kAnyMods, step_one, kNoStep},
     {'2', kAnyMods, step_two, kNoStep},
@@ -89,8 +89,8 @@ constexpr KeyBinding kLevelKeys[] = {
     {'F', kAnyMods, floor_up, kNoStep},
     {'f', kAltMod, floor_reset, kNoStep},
     {'f', kAnyMods, floor_down, kNoStep},
-    {'(', kAnyMods, glide_down_key, "Glide down", StepReach::noted},
-    {')', kAnyMods, glide_up_key, "Glide up", StepReach::noted},
+    {'(', kAnyMods, glide_down_key, "Glide down"},
+    {')', kAnyMods, glide_up_key, "Glide up"},
 };
 
 }  // namespace

@@ -116,10 +116,10 @@ constexpr KeyBinding kMiscKeys[] = {
     {'}', kAnyMods, braces_key, kNoStep},
     {'7', kAltMod, keep_every_second, "Keep every second partial"},
     {kCtrlS, kCtrlMod, save_key, kNoStep},
-    {kDelete, kShiftMod, keep_second_pick, "Keep the second pick", StepReach::noted},
-    {kDelete, kAltMod, keep_first_pick, "Keep the first pick", StepReach::noted},
-    {kDelete, kCtrlMod, deselect_key, "Deselect", StepReach::noted},
-    {kDelete, kAnyMods, forget_picks, "Forget the picks", StepReach::noted},
+    {kDelete, kShiftMod, keep_second_pick, "Keep the second pick"},
+    {kDelete, kAltMod, keep_first_pick, "Keep the first pick"},
+    {kDelete, kCtrlMod, deselect_key, "Deselect"},
+    {kDelete, kAnyMods, forget_picks, "Forget the picks"},
 };
 
 }  // namespace

@@ -83,20 +83,20 @@ bool one_more_or_less(const KeyEvent& e) {
 constexpr char kCtrlL = 'l' & 0x1f;  // Ctrl+l arrives as the control character
 
 constexpr KeyBinding kSelectionKeys[] = {
-    {'l', kAltMod, select_left_key, "Select: Left", StepReach::noted},
-    {'L', kShiftAltMod, select_trailer_key, "Select: Trailing Left", StepReach::noted},
+    {'l', kAltMod, select_left_key, "Select: Left"},
+    {'L', kShiftAltMod, select_trailer_key, "Select: Trailing Left"},
     {'l', kCtrlMod, ctrl_l_key, kNoStep},
     {kCtrlL, kCtrlMod, ctrl_l_key, kNoStep},
-    {'r', kAnyMods, r_key, "Select: Right", StepReach::noted},
-    {'R', kAnyMods, upper_r_key, "Select: Remainder", StepReach::noted},
-    {'p', kAltMod, select_partials_key, "Select: Partial(s)", StepReach::noted},
-    {'n', kAltMod, select_inverted_key, "Select: All Inverted", StepReach::noted},
-    {'m', kAltMod, select_p_inverted_key, "Select: Inverted", StepReach::noted},
-    {'v', kAltMod, select_vertical_key, "Select: Vertical", StepReach::noted},
-    {'a', kAltMod, select_all_key, "Select: All", StepReach::noted},
+    {'r', kAnyMods, r_key, "Select: Right"},
+    {'R', kAnyMods, upper_r_key, "Select: Remainder"},
+    {'p', kAltMod, select_partials_key, "Select: Partial(s)"},
+    {'n', kAltMod, select_inverted_key, "Select: All Inverted"},
+    {'m', kAltMod, select_p_inverted_key, "Select: Inverted"},
+    {'v', kAltMod, select_vertical_key, "Select: Vertical"},
+    {'a', kAltMod, select_all_key, "Select: All"},
     {'a', kAnyMods, a_key, kNoStep},
-    {'[', kAnyMods, one_more_or_less<oneMoreL, oneLessL>, "Select: One More or Less Left", StepReach::noted},
-    {']', kAnyMods, one_more_or_less<oneMoreR, oneLessR>, "Select: One More or Less Right", StepReach::noted},
+    {'[', kAnyMods, one_more_or_less<oneMoreL, oneLessL>, "Select: One More or Less Left"},
+    {']', kAnyMods, one_more_or_less<oneMoreR, oneLessR>, "Select: One More or Less Right"},
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ struct MenuBinding {
     int code;
     MenuCommand run;
     const char* step = nullptr;  // name of its undo step; null: "Menu entry <code>"; kNoStep: none
-    StepReach reach = StepReach::table;  // noted: the command notes each partial before writing it
+    StepReach reach = StepReach::noted;  // the command notes each partial before writing it (table: copies it all)
 };
 
 std::span<const MenuBinding> view_menu_commands();  // title, View, Select (but Pick...), Quit

@@ -104,7 +104,7 @@ constexpr MenuBinding kGenerateCommands[] = {
     {kMenuReplicate, menu_replicate, "Replicate"},
     {kMenuHarmonics, menu_harmonics, "Harmonics"},
     {kMenuArbitrary, menu_arbitrary, "Arbitrary"},
-    {kMenuPick, menu_pick, "Pick", StepReach::noted},
+    {kMenuPick, menu_pick, "Pick"},
 };
 
 }  // namespace

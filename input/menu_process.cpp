@@ -187,11 +187,11 @@ bool menu_envelope(const MenuContext&) {
 }
 
 constexpr MenuBinding kProcessCommands[] = {
-    {kMenuFadeIn, menu_fade_in, "Fade In", StepReach::noted}, {kMenuFadeOut, menu_fade_out, "Fade Out", StepReach::noted},
-    {kMenuGain, menu_gain, "Gain", StepReach::noted}, {kMenuPitch, menu_pitch, "Pitch", StepReach::noted},
-    {kMenuTime, menu_time, "Time", StepReach::noted}, {kMenuScale, menu_scale, "Scale", StepReach::noted},
-    {kMenuMirror, menu_mirror, "Mirror", StepReach::noted}, {kMenuRetro, menu_retro, "Retro", StepReach::noted},
-    {kMenuEnvelope, menu_envelope, "Envelope", StepReach::noted},
+    {kMenuFadeIn, menu_fade_in, "Fade In"}, {kMenuFadeOut, menu_fade_out, "Fade Out"},
+    {kMenuGain, menu_gain, "Gain"}, {kMenuPitch, menu_pitch, "Pitch"},
+    {kMenuTime, menu_time, "Time"}, {kMenuScale, menu_scale, "Scale"},
+    {kMenuMirror, menu_mirror, "Mirror"}, {kMenuRetro, menu_retro, "Retro"},
+    {kMenuEnvelope, menu_envelope, "Envelope"},
 };
 
 }  // namespace

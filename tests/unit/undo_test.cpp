@@ -92,6 +92,12 @@ void sentinel_motion(int, int) {}
 struct Undo : TableTest {
     // Four partials, with the mouse's window mapping of the mouse tests: a 200 x 200 window whose pixel (x, y)
     // is plot (x / 100, (200 - y) / 100).
+    // Phases that no renewal gives back, as an analysis measures them.
+    static void scramble_phases() {
+        for (auto& pts : parray)
+            for (std::size_t k = 0; k < pts.size(); ++k) pts[k].phase = 0.1f * static_cast<float>(k + 1);
+    }
+
     void SetUp() override {
         TableTest::SetUp();
         reset_view_state();
@@ -247,6 +253,17 @@ TEST_F(Undo, AStepHoldsOnlyTheChangedPartials) {
     const std::size_t removed = parray[1].size() * sizeof(Breakpoint);
     menu(kMenuRemove);
     EXPECT_LT(history_bytes(), removed + 1024);
+    // The partials after a removed one have their phases renewed: the step keeps their phases alone.
+    SetUp();
+    scramble_phases();
+    select_partial(0);
+    const std::size_t gone = parray[0].size() * sizeof(Breakpoint);
+    std::size_t later = 0;
+    for (int p = 1; p < partials; ++p) later += parray[static_cast<std::size_t>(p)].size() * sizeof(float);
+    menu(kMenuRemove);
+    ASSERT_EQ(undo_steps(), 1u);
+    EXPECT_GE(history_bytes(), gone + later);
+    EXPECT_LT(history_bytes(), gone + later + 1024);
 }
 
 // The level commands, the nudges, the drags and the selection commands copy only the partials they change: under
@@ -269,7 +286,11 @@ TEST_F(Undo, NotedCommandsNeedNoRoomForTheWholeTable) {
         {"Time", [this] { type("0.05\n"), menu(kMenuTime); }, true},
         {"Mirror", [this] { type("-450\n"), menu(kMenuMirror); }, true},
         {"Retro", [this] { type("*\n"), menu(kMenuRetro); }, true},
-        {"Remove", [] { menu(kMenuRemove); }, false},
+        {"Remove", [] { menu(kMenuRemove); }, true},
+        {"Split", [] { menu(kMenuSplit); }, true, [] { click_pick(0, 2), click_pick(0, 3); }},
+        {"Join", [] { menu(kMenuJoin); }, true, [] { click_pick(0, 5), click_pick(2, 0); }},
+        {"Extend", [this] { type("4\n"), menu(kMenuExtend); }, true, [] { click_pick(3, 7); }},
+        {"Replicate", [this] { type("-1\n"), menu(kMenuReplicate); }, true},
         {"Deselect", [] { key(127, kCtrlMod); }, true},
         {"Cycle selection up", [] { dispatch_special(101, kShiftMod, 0, 0); }, true},
         {"Sweep selection",
@@ -351,9 +372,38 @@ TEST_F(Undo, NotedStepsKeepWhatTheCommandNoted) {
          "Undo check: Probe changed partials it did not note\n", 0, true},
         {"one noted, another not", [] { note_partial_write(0), parray[0][0].amp = -2, parray[3][0].amp = -3; },
          "Undo check: Probe changed partials it did not note\n", 0, true},
-        {"a removal", [] { erase_partial(0); }, "Probe cannot be undone: it changed more than it noted\n", 0, true},
-        {"a move", [] { move_partial_to_end(1); }, "Probe cannot be undone: it changed more than it noted\n", 0,
-         true},
+        {"a removal", [] { erase_partial(0); }, "", 2},
+        {"a move", [] { move_partial_to_end(1); }, "", 2},
+        {"a move, then a write", [] { move_partial_to_end(0), replace_partial(3, steady(2, 0.3f, 0.1f, 320)); }, "",
+         2},
+        {"writes, removals, moves and appends",
+         [] {
+             note_partial_write(3), parray[3][0].amp = -3;
+             erase_partial(1);
+             append_partial(steady(3, 0, 0.1f, 900));
+             move_partial_to_end(0);
+             note_partial_write(0), parray[0][1].freq = 510;
+             erase_partials({0, 0, 1, 0});  // the first appended partial, now third
+             append_partial(steady(2, 0.5f, 0.1f, 950));
+         },
+         "", 2},
+        {"a removal not in the order of the rows", [] { move_partial_to_end(2), erase_partial(0); }, "", 2},
+        {"renewed phases", [] { renew_phases(1); }, "", 2},
+        {"renewed phases, then the partial written", [] { renew_phases(1), note_partial_write(1), parray[1][0].amp = -3; },
+         "", 2},
+        {"renewed phases, then the partial removed", [] { renew_phases(1), erase_partial(1); }, "", 2},
+        {"renewed phases of partials that move or stay",
+         [] {
+             renew_phases(2), renew_phases(3);
+             move_partial_to_end(2);
+             erase_partial(0);
+             append_partial(steady(3, 0, 0.1f, 900));
+         },
+         "", 2},
+        {"renewed phases over the limit", [] { set_history_limit(16), renew_phases(1); },
+         "Probe cannot be undone: the analysis is too large to copy\n", 0},
+        {"a removal written without a note", [] { erase_partial(0), parray[0][0].amp = -3; },
+         "Undo check: Probe changed partials it did not note\n", 0, true},
         {"a command noting nothing inside it",
          [] {
              StepScope inner("Inner");
@@ -372,6 +422,7 @@ TEST_F(Undo, NotedStepsKeepWhatTheCommandNoted) {
     };
     for (const Case& c : cases) {
         SetUp();
+        scramble_phases();
         select_partial(2);
         key('=');
         ASSERT_EQ(undo_steps(), 1u);
@@ -514,7 +565,10 @@ TEST_F(Undo, AWholeTableCommandDuringADragSplitsTheGesture) {
     dispatch_mouse(kMiddleButton, kDown, 0, px(0.5f), py(0.5f));
     breakpointsTranslate(px(0.5f) + 1, py(0.5f) - 4);
     const State moved = capture();
-    menu(kMenuRemove);
+    {
+        StepScope whole("Whole table");
+        parray[3][0].amp = -3;
+    }
     EXPECT_EQ(undo_steps(), 1u);
     EXPECT_TRUE(step_open());
     breakpointsTranslate(px(0.5f) + 2, py(0.5f) - 8);
