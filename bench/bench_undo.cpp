@@ -1,7 +1,7 @@
 // Undo steps on the table of bench_readers' SPEAR text (23198 partials of 300 breakpoints, about 7 million),
 // against a baseline of one copy of the table plus one comparison of the copy with it, in the same run.
 // BM_Gain10_Step runs a gain on 10 partials alone and recorded as the Gain menu entry records it (its binding's
-// reach), BM_Gain10_WholeTableStep recorded with the whole-table copy that commands declaring nothing still use;
+// reach), BM_Gain10_WholeTableStep recorded with a copy of the whole table (the path of a command that notes nothing);
 // BM_GainAll_* do the same for a gain on every partial, a command that changes the whole table. BM_Drag10_Step is
 // one motion event of the Shift+middle drag on 10 selected partials inside its gesture's step, BM_Remove10_Step
 // the Remove menu entry on 10 partials, each recorded as its binding records it. Counters: command_ms, the
