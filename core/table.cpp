@@ -65,7 +65,7 @@ void renew_phases(int i) {
     for (std::size_t k = 1; k < pts.size(); ++k) {
         const float p = continue_phase(pts[k - 1], pts[k].time);
         if (std::memcmp(&p, &pts[k].phase, sizeof p) == 0) continue;
-        note_partial_phases(i);
+        note_partial_renewal(i, Renewal::phase);
         pts[k].phase = p;
         for (++k; k < pts.size(); ++k) pts[k].phase = continue_phase(pts[k - 1], pts[k].time);
         return;
@@ -259,8 +259,17 @@ void recompute_all_phase() {
 }
 
 void refresh_logfreq() {
-    for (int i = 0; i < partials; ++i)
-        for (auto& b : parray[i]) write_noted(i, b.logfreq, logfreq_of(b.freq, minfreq, logmaxfreq));
+    for (int i = 0; i < partials; ++i) {
+        auto& pts = parray[i];
+        for (std::size_t k = 0; k < pts.size(); ++k) {
+            const float v = logfreq_of(pts[k].freq, minfreq, logmaxfreq);
+            if (std::memcmp(&v, &pts[k].logfreq, sizeof v) == 0) continue;
+            note_partial_renewal(i, Renewal::logfreq);
+            pts[k].logfreq = v;
+            for (++k; k < pts.size(); ++k) pts[k].logfreq = logfreq_of(pts[k].freq, minfreq, logmaxfreq);
+            break;
+        }
+    }
 }
 
 void set_point_flags(int i, int from, int to, std::uint16_t v) {

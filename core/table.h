@@ -166,8 +166,13 @@ void move_partial_to_end(int i);
 // About to write partial i (its breakpoints or its side-array entries): an undo step that records only the
 // partials its command notes copies it now. Costs a test when no such step is open.
 void note_partial_write(int i);
-// Only the phases of partial i are about to change (renew_phases makes this note): such a step keeps its phases.
-void note_partial_phases(int i);
+// The fields of a breakpoint that refreshes renew from the others: the phase continued along its partial, and
+// logfreq from its frequency and the table's range.
+enum class Renewal { phase, logfreq };
+constexpr std::size_t kRenewals = 2;
+// Only that field of partial i's breakpoints is about to be renewed (renew_phases and refresh_logfreq make this
+// note): such a step keeps the field alone.
+void note_partial_renewal(int i, Renewal field);
 // Partial i (or every partial i with gone[i] set) is about to be removed, or partial i is about to move to the
 // last slot: such a step copies the partials that leave and follows the others to their new places. The
 // reshaping calls above make these notes themselves.

@@ -231,8 +231,8 @@ void note_partial_write(int i) {
     if (history.noted) undo::note_row(*history.noted, i, limit_now());
 }
 
-void note_partial_phases(int i) {
-    if (history.noted) undo::note_row_phases(*history.noted, i, limit_now());
+void note_partial_renewal(int i, Renewal field) {
+    if (history.noted) undo::note_row_renewal(*history.noted, i, field, limit_now());
 }
 
 void note_partial_removal(int i) {

@@ -21,9 +21,9 @@ void drop_copies(Noted& n) noexcept {
         n.lost = true;
     }
     std::vector<std::pair<std::int32_t, Row>>().swap(n.rows);
-    // Kept phases stand for rows that did change; without their copies only "changed" can be told.
-    if (!n.phases.empty()) n.lost = true;
-    std::unordered_map<std::int32_t, std::vector<float>>().swap(n.phases);
+    // Kept fields stand for rows that did change; without their copies only "changed" can be told.
+    if (!n.renewed.empty()) n.lost = true;
+    std::unordered_map<std::int32_t, RenewedFields>().swap(n.renewed);
     n.bytes = 0;
 }
 
@@ -80,11 +80,11 @@ void note_row(Noted& n, std::int32_t i, std::size_t limit) noexcept {
         }
         if (!n.seen.insert(o).second) return;
         Row r{parray[at], entry(npoints, at), entry(peval, at), entry(xarray, at)};
-        if (auto kept = n.phases.find(o); kept != n.phases.end()) {
-            // Only its phases changed since they were kept: the copy gets them back.
-            put_phases(r.bps, kept->second);
-            n.bytes -= phases_bytes(kept->second);
-            n.phases.erase(kept);
+        if (auto kept = n.renewed.find(o); kept != n.renewed.end()) {
+            // Only those fields changed since they were kept: the copy gets them back.
+            put_fields(r.bps, kept->second);
+            n.bytes -= fields_bytes(kept->second);
+            n.renewed.erase(kept);
         }
         n.bytes += row_bytes(r);
         n.rows.emplace_back(o, std::move(r));
@@ -95,16 +95,18 @@ void note_row(Noted& n, std::int32_t i, std::size_t limit) noexcept {
     }
 }
 
-void note_row_phases(Noted& n, std::int32_t i, std::size_t limit) noexcept {
+void note_row_renewal(Noted& n, std::int32_t i, Renewal field, std::size_t limit) noexcept {
     if (i < 0 || i >= partials || n.lost || n.reshaped) return;
-    const std::size_t at = static_cast<std::size_t>(i);
+    const std::size_t at = static_cast<std::size_t>(i), f = static_cast<std::size_t>(field);
     const std::int32_t o = origin_of(n, at);
-    if (o < 0 || n.seen.count(o) || n.phases.count(o)) return;
+    if (o < 0 || n.seen.count(o)) return;
     if (n.over) return note_row(n, i, limit);
     try {
-        std::vector<float> p = phases_of(at);
-        n.bytes += phases_bytes(p);
-        n.phases.emplace(o, std::move(p));
+        auto [kept, fresh] = n.renewed.try_emplace(o);
+        if (!kept->second[f].empty()) return;
+        const std::size_t was = fresh ? 0 : fields_bytes(kept->second);
+        kept->second[f] = field_values(at, f);
+        n.bytes += fields_bytes(kept->second) - was;
         if (n.bytes > limit) drop_copies(n);
     } catch (const std::bad_alloc&) {
         drop_copies(n);
@@ -169,8 +171,8 @@ void positional_noted_hunks(Noted& n, Step& step) {
         step.hunks.back().rows.push_back(std::move(r));
     }
     if (partials > n.partials) step.hunks.push_back(Hunk{n.partials, partials - n.partials, {}});
-    for (auto& [o, p] : n.phases)
-        if (!same_phases(p, static_cast<std::size_t>(o))) step.phases.push_back(PhasePatch{o, std::move(p)});
+    for (auto& [o, r] : n.renewed)
+        if (!same_fields(r, static_cast<std::size_t>(o))) step.renewals.push_back(FieldPatch{o, std::move(r)});
 }
 
 // Rows removed, moved or added: the rows of the start that are still in the table, unchanged and in their order,
@@ -188,8 +190,8 @@ bool moved_noted_hunks(Noted& n, Step& step) {
         if (c && !same_row(*c, now, j)) continue;
         kept.emplace_back(o, static_cast<std::int32_t>(j));
         last = o;
-        if (auto p = n.phases.find(o); p != n.phases.end() && !same_phases(p->second, j))
-            step.phases.push_back(PhasePatch{static_cast<std::int32_t>(j), std::move(p->second)});
+        if (auto r = n.renewed.find(o); r != n.renewed.end() && !same_fields(r->second, j))
+            step.renewals.push_back(FieldPatch{static_cast<std::int32_t>(j), std::move(r->second)});
     }
     kept.emplace_back(n.partials, static_cast<std::int32_t>(now.count));
     std::vector<std::int32_t> where;  // table row of each of the start's rows, found once when needed
@@ -213,7 +215,7 @@ bool moved_noted_hunks(Noted& n, Step& step) {
                 if (at < 0) return false;
                 const std::size_t a = static_cast<std::size_t>(at);
                 h.rows.push_back(Row{parray[a], entry(npoints, a), entry(peval, a), entry(xarray, a)});
-                if (auto p = n.phases.find(r); p != n.phases.end()) put_phases(h.rows.back().bps, p->second);
+                if (auto f = n.renewed.find(r); f != n.renewed.end()) put_fields(h.rows.back().bps, f->second);
             }
             step.hunks.push_back(std::move(h));
         }
@@ -240,16 +242,16 @@ bool record_noted(Noted& n, Step& step) {
         step.tails = std::move(n.tails);
     }
     step.globals = n.globals;
-    std::sort(step.phases.begin(), step.phases.end(), [](const auto& a, const auto& b) { return a.row < b.row; });
-    if (step.hunks.empty() && step.phases.empty() && !step.has_tails && same(step.globals, current_globals()))
+    std::sort(step.renewals.begin(), step.renewals.end(), [](const auto& a, const auto& b) { return a.row < b.row; });
+    if (step.hunks.empty() && step.renewals.empty() && !step.has_tails && same(step.globals, current_globals()))
         return false;
-    const bool analysis = !step.phases.empty() || changes_analysis(step.hunks, step.globals.ranges);
+    const bool analysis = !step.renewals.empty() || changes_analysis(step.hunks, step.globals.ranges);
     step.change = analysis ? StepChange::analysis : StepChange::selection_only;
     return true;
 }
 
 bool noted_changed(const Noted& n) {
-    if (n.lost || n.reshaped || n.moved || partials != n.partials || !n.phases.empty()) return true;
+    if (n.lost || n.reshaped || n.moved || partials != n.partials || !n.renewed.empty()) return true;
     RowsOf now = table_rows();
     for (const auto& [i, r] : n.rows)
         if (!same_row(r, now, static_cast<std::size_t>(i))) return true;

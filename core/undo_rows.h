@@ -211,28 +211,39 @@ void append_tail(std::vector<T>& v, const Tail<T>& t) {
 }
 
 
-inline std::size_t phases_bytes(const std::vector<float>& p) {
-    return sizeof(PhasePatch) + p.capacity() * sizeof(float);
+inline float& field_of(Breakpoint& b, std::size_t field) {
+    return field == static_cast<std::size_t>(Renewal::phase) ? b.phase : b.logfreq;
 }
 
-// The phases of row j of the table.
-inline std::vector<float> phases_of(std::size_t j) {
-    const auto& pts = parray[j];
-    std::vector<float> p(pts.size());
-    for (std::size_t k = 0; k < pts.size(); ++k) p[k] = pts[k].phase;
-    return p;
+inline std::size_t fields_bytes(const RenewedFields& r) {
+    std::size_t n = sizeof(FieldPatch);
+    for (const auto& f : r) n += f.capacity() * sizeof(float);
+    return n;
 }
 
-inline bool same_phases(const std::vector<float>& p, std::size_t j) {
-    const auto& pts = parray[j];
-    if (p.size() != pts.size()) return false;
-    for (std::size_t k = 0; k < p.size(); ++k)
-        if (!same_bits(p[k], pts[k].phase)) return false;
+// One field of row j of the table.
+inline std::vector<float> field_values(std::size_t j, std::size_t field) {
+    auto& pts = parray[j];
+    std::vector<float> v(pts.size());
+    for (std::size_t k = 0; k < pts.size(); ++k) v[k] = field_of(pts[k], field);
+    return v;
+}
+
+// Whether row j of the table holds every kept field as it is kept.
+inline bool same_fields(const RenewedFields& r, std::size_t j) {
+    auto& pts = parray[j];
+    for (std::size_t f = 0; f < kRenewals; ++f) {
+        if (r[f].empty()) continue;
+        if (r[f].size() != pts.size()) return false;
+        for (std::size_t k = 0; k < pts.size(); ++k)
+            if (!same_bits(r[f][k], field_of(pts[k], f))) return false;
+    }
     return true;
 }
 
-inline void put_phases(std::vector<Breakpoint>& bps, const std::vector<float>& p) {
-    for (std::size_t k = 0; k < p.size() && k < bps.size(); ++k) bps[k].phase = p[k];
+inline void put_fields(std::vector<Breakpoint>& bps, const RenewedFields& r) {
+    for (std::size_t f = 0; f < kRenewals; ++f)
+        for (std::size_t k = 0; k < r[f].size() && k < bps.size(); ++k) field_of(bps[k], f) = r[f][k];
 }
 
 }  // namespace undo

@@ -75,12 +75,15 @@ std::vector<Hunk> aligned_hunks(Snapshot& s) {
     return hunks;
 }
 
-// Whether every patch lies on a row of the table no hunk holds, with as many phases as the row has points.
+// Whether every patch lies on a row of the table no hunk holds, each field with as many values as the row has
+// points.
 bool patches_fit(const Step& step, std::size_t count) {
     std::size_t h = 0;
-    for (const PhasePatch& p : step.phases) {
+    for (const FieldPatch& p : step.renewals) {
         const std::size_t row = static_cast<std::size_t>(p.row);
-        if (p.row < 0 || row >= count || parray[row].size() != p.phases.size()) return false;
+        if (p.row < 0 || row >= count) return false;
+        for (const auto& f : p.fields)
+            if (!f.empty() && f.size() != parray[row].size()) return false;
         while (h < step.hunks.size() &&
                static_cast<std::size_t>(step.hunks[h].at) + static_cast<std::size_t>(step.hunks[h].count) <= row)
             ++h;
@@ -91,14 +94,15 @@ bool patches_fit(const Step& step, std::size_t count) {
     return true;
 }
 
-// Swaps each patch's phases with its row's; with `moving`, each patch then names its row as the hunks (not yet
+// Swaps each patch's fields with its row's; with `moving`, each patch then names its row as the hunks (not yet
 // applied) will have moved it.
 void swap_patches(Step& step, bool moving) {
     std::size_t h = 0;
     std::int64_t shift = 0;
-    for (PhasePatch& p : step.phases) {
+    for (FieldPatch& p : step.renewals) {
         auto& pts = parray[static_cast<std::size_t>(p.row)];
-        for (std::size_t k = 0; k < pts.size(); ++k) std::swap(pts[k].phase, p.phases[k]);
+        for (std::size_t f = 0; f < kRenewals; ++f)
+            for (std::size_t k = 0; k < p.fields[f].size(); ++k) std::swap(field_of(pts[k], f), p.fields[f][k]);
         if (!moving) continue;
         for (; h < step.hunks.size() && step.hunks[h].at <= p.row; ++h)
             shift += static_cast<std::int64_t>(step.hunks[h].rows.size()) - step.hunks[h].count;
@@ -225,7 +229,7 @@ std::size_t step_bytes(const Step& s) {
         n += h.rows.capacity() * sizeof(Row);
         for (const Row& r : h.rows) n += row_bytes(r) - sizeof(Row);
     }
-    for (const PhasePatch& p : s.phases) n += phases_bytes(p.phases);
+    for (const FieldPatch& p : s.renewals) n += fields_bytes(p.fields);
     n += tail_bytes(s.tails.npoints) + tail_bytes(s.tails.peval) + tail_bytes(s.tails.xarray);
     return n;
 }

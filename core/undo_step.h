@@ -3,6 +3,7 @@
 // into the table. The undo history's parts; nothing else uses them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,18 +54,21 @@ struct Hunk {
     std::vector<Row> rows;
 };
 
-// Swaps the phases of one row outside every hunk (a renewal of phases, which changes nothing else of a row and
-// so is kept at a sixth of the row's size).
-struct PhasePatch {
+// The renewed fields of a row as they were (see Renewal): an empty vector is a field not kept.
+using RenewedFields = std::array<std::vector<float>, kRenewals>;
+
+// Swaps renewed fields of one row outside every hunk: a renewal changes nothing else of a row, so it is kept at a
+// sixth of the row's size per field.
+struct FieldPatch {
     std::int32_t row = 0;
-    std::vector<float> phases;
+    RenewedFields fields;
 };
 
 struct Step {
     std::string name;
     StepChange change = StepChange::none;
     std::vector<Hunk> hunks;  // ascending, not overlapping
-    std::vector<PhasePatch> phases;  // ascending, each on a row no hunk holds
+    std::vector<FieldPatch> renewals;  // ascending, each on a row no hunk holds
     bool has_tails = false;   // the tails below replace the table's
     Tails tails;
     Globals globals;
@@ -89,7 +93,7 @@ struct Noted {
     std::int32_t partials = 0;                     // the count when the step began; later rows were appended
     std::vector<std::pair<std::int32_t, Row>> rows;  // noted rows as they were, in the order noted
     std::unordered_set<std::int32_t> seen;         // rows copied
-    std::unordered_map<std::int32_t, std::vector<float>> phases;  // rows not copied whose phases alone were renewed
+    std::unordered_map<std::int32_t, RenewedFields> renewed;  // rows not copied: their renewed fields as they were
     std::unordered_map<std::int32_t, std::uint64_t> hashes;  // noted rows' hashes, once over (the first kept)
     std::size_t bytes = 0;                         // the copies' bytes
     bool over = false;                             // the copies went over the limit: hashes only
@@ -107,9 +111,9 @@ Noted begin_noted();
 // Copies row i before its first write unless it is noted already or was appended by the command; past `limit`
 // bytes drops every copy for hashes. Never throws: the command is part way through its writes.
 void note_row(Noted& n, std::int32_t i, std::size_t limit) noexcept;
-// Only the phases of row i are about to change: keeps them unless the row is copied already; a row copied later
-// gets them back in its copy. Never throws.
-void note_row_phases(Noted& n, std::int32_t i, std::size_t limit) noexcept;
+// Only the given field of row i's breakpoints is about to be renewed: keeps it unless the row is copied already;
+// a row copied later gets it back in its copy. Never throws.
+void note_row_renewal(Noted& n, std::int32_t i, Renewal field, std::size_t limit) noexcept;
 // Row i is about to leave the table (the later rows move down one place): copies it as note_row does, and
 // follows the move. Never throws.
 void note_row_removed(Noted& n, std::int32_t i, std::size_t limit) noexcept;

@@ -264,6 +264,16 @@ TEST_F(Undo, AStepHoldsOnlyTheChangedPartials) {
     ASSERT_EQ(undo_steps(), 1u);
     EXPECT_GE(history_bytes(), gone + later);
     EXPECT_LT(history_bytes(), gone + later + 1024);
+    // A new frequency range renews every logfreq: the step keeps that field alone.
+    SetUp();
+    std::size_t points = 0;
+    for (const auto& pts : parray) points += pts.size() * sizeof(float);
+    begin_step("Range", StepReach::noted);
+    minfreq = 150, logmaxfreq = 3, refresh_logfreq();
+    end_step();
+    ASSERT_EQ(undo_steps(), 1u);
+    EXPECT_GE(history_bytes(), points);
+    EXPECT_LT(history_bytes(), points + 1024);
 }
 
 // The level commands, the nudges, the drags and the selection commands copy only the partials they change: under
@@ -398,6 +408,15 @@ TEST_F(Undo, NotedStepsKeepWhatTheCommandNoted) {
              move_partial_to_end(2);
              erase_partial(0);
              append_partial(steady(3, 0, 0.1f, 900));
+         },
+         "", 2},
+        {"logfreq renewed for a new range", [] { minfreq = 150, logmaxfreq = 3, refresh_logfreq(); }, "", 2},
+        {"both fields renewed, then partials removed and moved",
+         [] {
+             renew_phases(1), renew_phases(3);
+             minfreq = 150, logmaxfreq = 3, refresh_logfreq();
+             erase_partial(0);
+             move_partial_to_end(0);
          },
          "", 2},
         {"renewed phases over the limit", [] { set_history_limit(16), renew_phases(1); },
