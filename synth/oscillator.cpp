@@ -555,8 +555,9 @@ void render_partials(const std::vector<std::vector<Breakpoint>>& table, std::spa
                     acc, limit);
 }
 
-// The lanes of a stream between its pieces: their partials, segments, recurrences and the block's samples.
-struct PartialStream::Lanes {
+// The lanes of a stream between its pieces: their partials, segments, recurrences and the block's samples. Aligned
+// so that two streams, written every block by different workers, never share a cache line.
+struct alignas(128) PartialStream::Lanes {
     Lanes(const std::vector<std::vector<Breakpoint>>& t, std::function<int()> next, bool sel, double rate,
           double scale, std::int64_t lim)
         : table(t), next_partial(std::move(next)), selected_only(sel), R(rate), limit(lim), k(phase_step(rate)),

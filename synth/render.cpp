@@ -11,8 +11,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "synth/aiff.h"
 #include "live/float_player.h"
@@ -20,6 +18,7 @@
 #include "synth/oscillator.h"
 #include "live/render_buffer.h"
 #include "synth/render_deal.h"
+#include "synth/render_pool.h"
 #include "synth/share_sums.h"
 #include "core/console.h"
 #include "core/progress.h"
@@ -32,11 +31,14 @@ RenderPhaseTimes* render_phase_times = nullptr;
 namespace {
 
 // One stream of lanes, the partials of one share: advanced a piece at a time by whichever worker claims it, into
-// that worker's own sums.
-struct StreamSlot {
+// that worker's own sums. Each stream has a home worker, which advances it unless it falls behind, so that the
+// lanes' state mostly stays in one core's cache; a slot has its cache lines to itself, as different workers
+// write different slots.
+struct alignas(128) StreamSlot {
     enum : int { idle, busy, finished };
-    explicit StreamSlot(PartialStream s) : stream(std::move(s)) {}
+    StreamSlot(PartialStream s, int h) : stream(std::move(s)), home(h) {}
     PartialStream stream;
+    const int home;                          // the worker whose stream it is
     std::atomic<int> state{idle};           // the claim: busy while one worker advances it
     std::atomic<std::uint64_t> rendered{0};  // oscillator-samples so far, for the choice of the next stream
 };
@@ -63,19 +65,21 @@ int stream_count(int count, int T) {
     return std::max(T, (count + kStreamLanes - 1) / kStreamLanes);
 }
 
-// The idle, unfinished stream that has rendered least, claimed; null when none is idle.
-StreamSlot* claim_stream() {
+// The idle, unfinished stream that has rendered least among worker t's own, or when none of those is idle among
+// all, claimed; null when none is idle.
+StreamSlot* claim_stream(int t) {
     for (;;) {
         StreamSlot* best = nullptr;
         std::uint64_t least = 0;
-        for (const auto& s : job.streams)
-            if (s->state.load(std::memory_order_relaxed) == StreamSlot::idle) {
-                const std::uint64_t r = s->rendered.load(std::memory_order_relaxed);
-                if (!best || r < least) {
-                    best = s.get();
-                    least = r;
+        for (int pass = 0; pass < 2 && !best; ++pass)
+            for (const auto& s : job.streams)
+                if ((pass == 1 || s->home == t) && s->state.load(std::memory_order_relaxed) == StreamSlot::idle) {
+                    const std::uint64_t r = s->rendered.load(std::memory_order_relaxed);
+                    if (!best || r < least) {
+                        best = s.get();
+                        least = r;
+                    }
                 }
-            }
         if (!best) return nullptr;
         // The acquire pairs with the release of the worker that advanced it last: its lanes' state is seen whole.
         int expected = StreamSlot::idle;
@@ -85,12 +89,12 @@ StreamSlot* claim_stream() {
     }
 }
 
-// Share t's worker: pieces of whichever streams are idle, the least advanced first, into share t's sums, until
-// none is idle (a busy stream's worker goes on with it).
+// Share t's worker: pieces of its own streams, the least advanced first, then of whichever others are idle, into
+// share t's sums, until none is idle (a busy stream's worker goes on with it).
 void thread_body(const ThreadArg& arg) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
     double* sums = job.fBuffW.share(arg.t);
-    while (StreamSlot* s = claim_stream()) {
+    while (StreamSlot* s = claim_stream(arg.t)) {
         const bool more = s->stream.advance(sums, kPieceBlocks);
         s->rendered.store(s->stream.rendered(), std::memory_order_relaxed);
         s->state.store(more ? StreamSlot::idle : StreamSlot::finished, std::memory_order_release);
@@ -279,7 +283,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         job.streams.clear();
         for (int i = 0; i < streams; ++i)
             job.streams.push_back(std::make_unique<StreamSlot>(
-                PartialStream(parray, [i] { return job.shares.take(i); }, selected_only, R, 1, N)));
+                PartialStream(parray, [i] { return job.shares.take(i); }, selected_only, R, 1, N), i % T));
     } catch (const std::bad_alloc&) {
         job = RenderJob{};
         con.printf("Cannot render %.3f s at %.0f Hz: not enough memory for %lld samples; nothing rendered\n",
@@ -287,7 +291,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         return;
     }
 
-    // T workers: T - 1 threads and the calling thread. A thread that cannot be started leaves its place to the
+    // T workers: T - 1 helper threads and the calling thread. A helper that cannot be had leaves its place to the
     // others, which then claim its pieces.
     RenderCrew crew(T, T, N, out.data(), selected_only);
     crew.began = began;
@@ -299,16 +303,11 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     {
         ProgressLine line("Rendering", ProgressUnit::percent,
                           progress_wanted() ? oscillator_samples(selected_only, N) : 0);
-        std::vector<std::thread> workers;
-        for (int w = 1; w < T; ++w) {
-            try {
-                workers.emplace_back(crew_work, std::ref(crew));
-            } catch (const std::system_error&) {
-                crew.phase_end.arrive_and_drop();
-            }
-        }
-        crew_work(crew);
-        for (auto& w : workers) w.join();
+        run_with_helpers(
+            T - 1, [&](int helpers) {
+                for (int w = helpers + 1; w < T; ++w) crew.phase_end.arrive_and_drop();
+            },
+            [&] { crew_work(crew); });
     }
     if (render_phase_times) render_phase_times->joined = since(began);
     for (const auto& note : job.notes) con.print(note);

@@ -1,0 +1,83 @@
+// The render's helper threads, kept between renders.
+#include "synth/render_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class HelperPool {
+public:
+    ~HelperPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+    int run(int helpers, const std::function<void(int)>& on_ready, const std::function<void()>& work) {
+        std::unique_lock lock(mutex_);
+        while (static_cast<int>(threads_.size()) < helpers) {
+            try {
+                const int index = static_cast<int>(threads_.size());
+                threads_.emplace_back([this, index] { serve(index); });
+            } catch (const std::system_error&) {
+                break;  // the helpers there are share the work
+            }
+        }
+        const int count = std::min(helpers, static_cast<int>(threads_.size()));
+        on_ready(count);
+        work_ = &work;
+        wanted_ = count;
+        running_ = count;
+        ++generation_;
+        lock.unlock();
+        if (count > 0) wake_.notify_all();
+        work();
+        lock.lock();
+        done_.wait(lock, [&] { return running_ == 0; });
+        work_ = nullptr;
+        return count;
+    }
+
+private:
+    // Helper `index`: each round it is wanted in, the round's work once.
+    void serve(int index) {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            if (index >= wanted_) continue;
+            const std::function<void()>* work = work_;
+            lock.unlock();
+            (*work)();
+            lock.lock();
+            if (--running_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void()>* work_ = nullptr;  // the round's work, while one runs
+    std::uint64_t generation_ = 0;                  // rounds so far
+    int wanted_ = 0;                                // helpers 0 .. wanted_-1 take part in the round
+    int running_ = 0;                               // of those, the ones not yet finished
+    bool stop_ = false;
+};
+
+}  // namespace
+
+int run_with_helpers(int helpers, const std::function<void(int)>& on_ready, const std::function<void()>& work) {
+    static HelperPool pool;
+    return pool.run(helpers, on_ready, work);
+}
