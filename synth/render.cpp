@@ -65,21 +65,26 @@ int stream_count(int count, int T) {
     return std::max(T, (count + kStreamLanes - 1) / kStreamLanes);
 }
 
-// The idle, unfinished stream that has rendered least among worker t's own, or when none of those is idle among
-// all, claimed; null when none is idle.
+// About two pieces of a stream of full lanes, in oscillator-samples: how far another worker's stream must lag
+// one's own before it is taken over, so that streams change cores only to even out the workers' progress.
+constexpr std::uint64_t kTakeOverLag = 2ull * kPieceBlocks * 128 * 32;
+
+// The idle, unfinished stream that has rendered least among worker t's own, claimed; or another worker's that
+// lags it by more than kTakeOverLag, or the least advanced of all when none of t's own is idle. Null when none
+// is idle.
 StreamSlot* claim_stream(int t) {
     for (;;) {
-        StreamSlot* best = nullptr;
-        std::uint64_t least = 0;
-        for (int pass = 0; pass < 2 && !best; ++pass)
-            for (const auto& s : job.streams)
-                if ((pass == 1 || s->home == t) && s->state.load(std::memory_order_relaxed) == StreamSlot::idle) {
-                    const std::uint64_t r = s->rendered.load(std::memory_order_relaxed);
-                    if (!best || r < least) {
-                        best = s.get();
-                        least = r;
-                    }
-                }
+        StreamSlot *own = nullptr, *any = nullptr;
+        for (const auto& s : job.streams) {
+            if (s->state.load(std::memory_order_relaxed) != StreamSlot::idle) continue;
+            const std::uint64_t r = s->rendered.load(std::memory_order_relaxed);
+            if (s->home == t && (!own || r < own->rendered.load(std::memory_order_relaxed))) own = s.get();
+            if (!any || r < any->rendered.load(std::memory_order_relaxed)) any = s.get();
+        }
+        StreamSlot* best = own && any->rendered.load(std::memory_order_relaxed) + kTakeOverLag >=
+                                      own->rendered.load(std::memory_order_relaxed)
+                               ? own
+                               : any;
         if (!best) return nullptr;
         // The acquire pairs with the release of the worker that advanced it last: its lanes' state is seen whole.
         int expected = StreamSlot::idle;
@@ -89,8 +94,8 @@ StreamSlot* claim_stream(int t) {
     }
 }
 
-// Share t's worker: pieces of its own streams, the least advanced first, then of whichever others are idle, into
-// share t's sums, until none is idle (a busy stream's worker goes on with it).
+// Share t's worker: pieces of its own streams, the least advanced first, or of others' that lag behind, into share
+// t's sums, until none is idle (a busy stream's worker goes on with it).
 void thread_body(const ThreadArg& arg) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
     double* sums = job.fBuffW.share(arg.t);
