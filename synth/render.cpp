@@ -75,16 +75,20 @@ constexpr std::uint64_t kTakeOverLag = 2ull * kPieceBlocks * 128 * 32;
 StreamSlot* claim_stream(int t) {
     for (;;) {
         StreamSlot *own = nullptr, *any = nullptr;
+        std::uint64_t own_rendered = 0, any_rendered = 0;
         for (const auto& s : job.streams) {
             if (s->state.load(std::memory_order_relaxed) != StreamSlot::idle) continue;
             const std::uint64_t r = s->rendered.load(std::memory_order_relaxed);
-            if (s->home == t && (!own || r < own->rendered.load(std::memory_order_relaxed))) own = s.get();
-            if (!any || r < any->rendered.load(std::memory_order_relaxed)) any = s.get();
+            if (s->home == t && (!own || r < own_rendered)) {
+                own = s.get();
+                own_rendered = r;
+            }
+            if (!any || r < any_rendered) {
+                any = s.get();
+                any_rendered = r;
+            }
         }
-        StreamSlot* best = own && any->rendered.load(std::memory_order_relaxed) + kTakeOverLag >=
-                                      own->rendered.load(std::memory_order_relaxed)
-                               ? own
-                               : any;
+        StreamSlot* best = own && any_rendered + kTakeOverLag >= own_rendered ? own : any;
         if (!best) return nullptr;
         // The acquire pairs with the release of the worker that advanced it last: its lanes' state is seen whole.
         int expected = StreamSlot::idle;
