@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -40,10 +41,17 @@ public:
         ++generation_;
         lock.unlock();
         if (count > 0) wake_.notify_all();
-        work();
+        // The helpers run `work` until they are done with it, however the caller's share ends.
+        std::exception_ptr failed;
+        try {
+            work();
+        } catch (...) {
+            failed = std::current_exception();
+        }
         lock.lock();
         done_.wait(lock, [&] { return running_ == 0; });
         work_ = nullptr;
+        if (failed) std::rethrow_exception(failed);
         return count;
     }
 
