@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -58,6 +57,11 @@ struct RenderJob {
 };
 RenderJob job;
 
+// Streams of the render in progress not yet finished: the worker that finishes the last one says so, and the mix
+// begins then, without waiting for a worker that has not woken yet.
+std::atomic<int> streams_left{0};
+std::atomic<bool> streams_finished{false};
+
 // How many streams a render of `count` partials on T workers runs: at least one per worker, and enough that
 // each stream's lanes are full, so that the streams cost alike and the workers can keep them level.
 int stream_count(int count, int T) {
@@ -107,6 +111,11 @@ void thread_body(const ThreadArg& arg) {
         const bool more = s->stream.advance(sums, kPieceBlocks);
         s->rendered.store(s->stream.rendered(), std::memory_order_relaxed);
         s->state.store(more ? StreamSlot::idle : StreamSlot::finished, std::memory_order_release);
+        // acq_rel: the last stream's worker sees every other stream's sums written before it lets the mix begin.
+        if (!more && streams_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            streams_finished.store(true, std::memory_order_release);
+            streams_finished.notify_all();
+        }
     }
 }
 
@@ -116,15 +125,16 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 
 // How the workers of one render divide it: the highest level among groups of partials (which sets the scale of
 // the sums), the streams of partials, then the mix and the normalisation by ranges of samples. Every piece is
-// claimed by exactly one worker. The streams start as soon as the scale is known, so that a worker that starts
-// late holds no other up; each later phase starts when all have finished the one before.
+// claimed by exactly one worker. The streams start as soon as the scale is known, and each later phase as soon as
+// every piece of the one before is done, so that a worker that starts late holds no other up.
 constexpr int kLevelGroup = 32;  // partials whose highest level one piece finds
 
 struct RenderCrew {
-    RenderCrew(int workers, int shares, std::int64_t n, float* out, bool selected)
+    RenderCrew(int shares, std::int64_t n, float* out, bool selected)
         : T(shares), N(n), mix(out), selected_only(selected), peaks(static_cast<std::size_t>(shares), 0.0f),
           level_groups((partials + kLevelGroup - 1) / kLevelGroup),
-          tops(static_cast<std::size_t>(level_groups), -140.0f), levels_left(level_groups), phase_end(workers) {}
+          tops(static_cast<std::size_t>(level_groups), -140.0f), levels_left(level_groups), mix_left(shares),
+          mix_finished(n <= 0) {}
     const int T;               // shares, and ranges of samples
     const std::int64_t N;      // samples
     float* const mix;          // the render buffer, N samples written by the mix
@@ -135,7 +145,8 @@ struct RenderCrew {
     std::atomic<int> next_level{0}, next_share{0}, next_mix{0}, next_scale{0};  // the next piece of each phase
     std::atomic<int> levels_left;      // groups whose highest level is not yet known
     std::atomic<bool> scale_ready{false};
-    std::barrier<> phase_end;          // every worker, the caller included
+    std::atomic<int> mix_left;         // ranges not yet mixed
+    std::atomic<bool> mix_finished;    // every range mixed: the peak is known
     Clock::time_point began;           // the render's start, for the phase times
     std::atomic<int> next_worker{0};   // the number of the next worker to start, for the phase times
 
@@ -227,11 +238,19 @@ void crew_work(RenderCrew& crew) {
         (crew.selected_only ? synsWT : synWT)(&arg);
     });
     mark(M::shares_done);
-    crew.phase_end.arrive_and_wait();
+    streams_finished.wait(false, std::memory_order_acquire);
     mark(M::mix_begun);
-    if (crew.N > 0) claim_all(crew.next_mix, crew.T, [&](int r) { mix_range(crew, r); });
+    if (crew.N > 0)
+        claim_all(crew.next_mix, crew.T, [&](int r) {
+            mix_range(crew, r);
+            // acq_rel: the last range's mixer sees every other range's peak before it lets the scaling begin.
+            if (crew.mix_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                crew.mix_finished.store(true, std::memory_order_release);
+                crew.mix_finished.notify_all();
+            }
+        });
     mark(M::mix_done);
-    crew.phase_end.arrive_and_wait();
+    crew.mix_finished.wait(false, std::memory_order_acquire);
     mark(M::scale_begun);
     if (crew.N > 0) {
         const float factor = factor_of(crew);
@@ -302,8 +321,10 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
 
     // T workers: T - 1 helper threads and the calling thread. A helper that cannot be had leaves its place to the
     // others, which then claim its pieces.
-    RenderCrew crew(T, T, N, out.data(), selected_only);
+    RenderCrew crew(T, N, out.data(), selected_only);
     crew.began = began;
+    streams_left.store(static_cast<int>(job.streams.size()), std::memory_order_relaxed);
+    streams_finished.store(job.streams.empty(), std::memory_order_relaxed);
     if (crew.level_groups == 0) set_scale(crew);
     if (render_phase_times) {
         render_phase_times->workers.assign(static_cast<std::size_t>(T), {});
@@ -312,11 +333,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     {
         ProgressLine line("Rendering", ProgressUnit::percent,
                           progress_wanted() ? oscillator_samples(selected_only, N) : 0);
-        run_with_helpers(
-            T - 1, [&](int helpers) {
-                for (int w = helpers + 1; w < T; ++w) crew.phase_end.arrive_and_drop();
-            },
-            [&] { crew_work(crew); });
+        run_with_helpers(T - 1, [](int) {}, [&] { crew_work(crew); });
     }
     if (render_phase_times) render_phase_times->joined = since(began);
     for (const auto& note : job.notes) con.print(note);

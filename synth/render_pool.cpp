@@ -37,7 +37,8 @@ public:
         on_ready(count);
         work_ = &work;
         wanted_ = count;
-        running_ = count;
+        started_ = finished_ = 0;
+        open_ = true;
         ++generation_;
         lock.unlock();
         if (count > 0) wake_.notify_all();
@@ -49,7 +50,9 @@ public:
             failed = std::current_exception();
         }
         lock.lock();
-        done_.wait(lock, [&] { return running_ == 0; });
+        // A helper not yet woken (its core may be slow to wake, or busy) leaves the round: the work is done.
+        open_ = false;
+        done_.wait(lock, [&] { return finished_ == started_; });
         work_ = nullptr;
         if (failed) std::rethrow_exception(failed);
         return count;
@@ -64,12 +67,13 @@ private:
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_) return;
             seen = generation_;
-            if (index >= wanted_) continue;
+            if (index >= wanted_ || !open_) continue;
+            ++started_;
             const std::function<void()>* work = work_;
             lock.unlock();
             (*work)();
             lock.lock();
-            if (--running_ == 0) done_.notify_one();
+            if (++finished_ == started_ && !open_) done_.notify_one();
         }
     }
 
@@ -79,7 +83,8 @@ private:
     const std::function<void()>* work_ = nullptr;  // the round's work, while one runs
     std::uint64_t generation_ = 0;                  // rounds so far
     int wanted_ = 0;                                // helpers 0 .. wanted_-1 take part in the round
-    int running_ = 0;                               // of those, the ones not yet finished
+    bool open_ = false;                             // helpers may still join the round
+    int started_ = 0, finished_ = 0;                // helpers that joined it, and of those the ones done
     bool stop_ = false;
 };
 

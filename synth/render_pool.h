@@ -5,8 +5,10 @@
 
 #include <functional>
 
-// Runs `work` on `helpers` pool threads and on the calling thread at once, and returns when every one has
-// finished. Returns how many helpers took part: fewer when the pool cannot grow to that many threads, and
-// `on_ready(count)` is called with that number before any of them starts, so that the caller can size what the
-// workers share. One call at a time.
+// Runs `work` on the calling thread and on up to `helpers` pool threads at once, and returns when the caller's run
+// and every helper's that began have finished. A helper that has not begun by the time the caller's run returns
+// leaves the round, so `work` must be work that the caller can finish alone (pieces claimed by whoever comes),
+// and one slow to wake holds no render up. Returns how many helpers were woken: fewer when the pool cannot grow
+// to that many threads; `on_ready(count)` is called with that number before any of them starts. One call at a
+// time.
 int run_with_helpers(int helpers, const std::function<void(int count)>& on_ready, const std::function<void()>& work);

@@ -71,3 +71,17 @@ TEST(RenderPool, HelpersWorkAtOnceOnceARoundAndAreKeptForLaterRounds) {
     for (int i : {3, 5})
         for (const auto& id : helpers_of(rounds[static_cast<std::size_t>(i)])) EXPECT_TRUE(six.count(id));
 }
+
+// Work the caller finishes alone: helpers that have not begun when its run returns leave the round, and every
+// later round still gets its helpers.
+TEST(RenderPool, HelpersLateForWorkTheCallerFinishedLeaveItAndLaterRoundsGoOn) {
+    for (int i = 0; i < 200; ++i) {
+        std::atomic<int> runs{0};
+        const int got = run_with_helpers(6, [](int) {}, [&] { runs.fetch_add(1); });
+        EXPECT_GE(runs.load(), 1);
+        EXPECT_LE(runs.load(), got + 1);
+    }
+    const Round r = run_round(6);
+    EXPECT_EQ(r.ids.size(), 7u);
+    EXPECT_TRUE(r.all_at_once);
+}
