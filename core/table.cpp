@@ -60,16 +60,26 @@ void continue_phases(std::vector<Breakpoint>& pts) {
     for (std::size_t i = 1; i < pts.size(); ++i) pts[i].phase = continue_phase(pts[i - 1], pts[i].time);
 }
 
-void renew_phases(int i) {
+// Renews one field of partial i's breakpoints from breakpoint `from` on with value(pts, k), which may read the
+// breakpoints before k as renewed: the partial is noted at the first value that changes, and only from there on
+// is anything written.
+template <class Value>
+static void renew_field(int i, Renewal field, float Breakpoint::*member, std::size_t from, Value value) {
     auto& pts = parray[static_cast<std::size_t>(i)];
-    for (std::size_t k = 1; k < pts.size(); ++k) {
-        const float p = continue_phase(pts[k - 1], pts[k].time);
-        if (std::memcmp(&p, &pts[k].phase, sizeof p) == 0) continue;
-        note_partial_renewal(i, Renewal::phase);
-        pts[k].phase = p;
-        for (++k; k < pts.size(); ++k) pts[k].phase = continue_phase(pts[k - 1], pts[k].time);
+    for (std::size_t k = from; k < pts.size(); ++k) {
+        const float v = value(pts, k);
+        if (std::memcmp(&v, &(pts[k].*member), sizeof v) == 0) continue;
+        note_partial_renewal(i, field);
+        pts[k].*member = v;
+        for (++k; k < pts.size(); ++k) pts[k].*member = value(pts, k);
         return;
     }
+}
+
+void renew_phases(int i) {
+    renew_field(i, Renewal::phase, &Breakpoint::phase, 1, [](const std::vector<Breakpoint>& pts, std::size_t k) {
+        return continue_phase(pts[k - 1], pts[k].time);
+    });
 }
 
 // A lowest frequency below 1 Hz (a SPEAR text, the interactive reader's subsonic answer) is kept exact rather
@@ -259,17 +269,10 @@ void recompute_all_phase() {
 }
 
 void refresh_logfreq() {
-    for (int i = 0; i < partials; ++i) {
-        auto& pts = parray[i];
-        for (std::size_t k = 0; k < pts.size(); ++k) {
-            const float v = logfreq_of(pts[k].freq, minfreq, logmaxfreq);
-            if (std::memcmp(&v, &pts[k].logfreq, sizeof v) == 0) continue;
-            note_partial_renewal(i, Renewal::logfreq);
-            pts[k].logfreq = v;
-            for (++k; k < pts.size(); ++k) pts[k].logfreq = logfreq_of(pts[k].freq, minfreq, logmaxfreq);
-            break;
-        }
-    }
+    auto value = [](const std::vector<Breakpoint>& pts, std::size_t k) {
+        return logfreq_of(pts[k].freq, minfreq, logmaxfreq);
+    };
+    for (int i = 0; i < partials; ++i) renew_field(i, Renewal::logfreq, &Breakpoint::logfreq, 0, value);
 }
 
 void set_point_flags(int i, int from, int to, std::uint16_t v) {

@@ -247,7 +247,6 @@ void note_partial_move_to_end(int i) {
     if (history.noted) undo::note_row_moved_to_end(*history.noted, i);
 }
 
-
 StepChange end_step() {
     if (!history.open) return StepChange::none;
     history.open = false;

@@ -333,7 +333,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     {
         ProgressLine line("Rendering", ProgressUnit::percent,
                           progress_wanted() ? oscillator_samples(selected_only, N) : 0);
-        run_with_helpers(T - 1, [](int) {}, [&] { crew_work(crew); });
+        run_with_helpers(T - 1, [&] { crew_work(crew); });
     }
     if (render_phase_times) render_phase_times->joined = since(began);
     for (const auto& note : job.notes) con.print(note);

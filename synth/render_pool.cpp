@@ -23,7 +23,7 @@ public:
         for (auto& t : threads_) t.join();
     }
 
-    int run(int helpers, const std::function<void(int)>& on_ready, const std::function<void()>& work) {
+    int run(int helpers, const std::function<void()>& work) {
         std::unique_lock lock(mutex_);
         while (static_cast<int>(threads_.size()) < helpers) {
             try {
@@ -34,7 +34,6 @@ public:
             }
         }
         const int count = std::min(helpers, static_cast<int>(threads_.size()));
-        on_ready(count);
         work_ = &work;
         wanted_ = count;
         started_ = finished_ = 0;
@@ -90,7 +89,7 @@ private:
 
 }  // namespace
 
-int run_with_helpers(int helpers, const std::function<void(int)>& on_ready, const std::function<void()>& work) {
+int run_with_helpers(int helpers, const std::function<void()>& work) {
     static HelperPool pool;
-    return pool.run(helpers, on_ready, work);
+    return pool.run(helpers, work);
 }

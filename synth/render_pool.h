@@ -9,6 +9,5 @@
 // and every helper's that began have finished. A helper that has not begun by the time the caller's run returns
 // leaves the round, so `work` must be work that the caller can finish alone (pieces claimed by whoever comes),
 // and one slow to wake holds no render up. Returns how many helpers were woken: fewer when the pool cannot grow
-// to that many threads; `on_ready(count)` is called with that number before any of them starts. One call at a
-// time.
-int run_with_helpers(int helpers, const std::function<void(int count)>& on_ready, const std::function<void()>& work);
+// to that many threads. One call at a time.
+int run_with_helpers(int helpers, const std::function<void()>& work);

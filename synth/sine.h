@@ -4,6 +4,18 @@
 #include <bit>
 #include <cstdint>
 
+// What both quadrant forms below share: 2/pi, the rounding constant, and the polynomials of sin(r) and cos(r).
+namespace quadrant_sine {
+constexpr float kTwoOverPi = 0.636619772367581343f;
+constexpr float kRound = 12582912.0f;  // 1.5 x 2^23: adding it leaves round(v) in the low mantissa bits
+constexpr float s3 = -0.16666655242443085f;
+constexpr float s5 = 0.00833216030150652f;
+constexpr float s7 = -0.0001951527374330908f;
+constexpr float c4 = 0.04166664555668831f;
+constexpr float c6 = -0.0013887316454201937f;
+constexpr float c8 = 2.443314042466227e-05f;
+}  // namespace quadrant_sine
+
 // sin(x) within 2 ulp of the exact value for |x| below about 1e5 (the renderers' phases stay below 16); larger
 // finite arguments give finite values of falling accuracy, NaN gives NaN. The argument is reduced by the nearest
 // multiple n of pi/2 in four parts (the first three short enough that n times them is exact), so that the
@@ -13,18 +25,11 @@
 // know their arguments lie there save its work.
 template <bool kBounded = true>
 inline float fast_sinf(float x) {
-    constexpr float kTwoOverPi = 0.636619772367581343f;
-    constexpr float kRound = 12582912.0f;  // 1.5 x 2^23: adding it leaves round(v) in the low mantissa bits
     constexpr float kHalfPi1 = 1.5703125f;
     constexpr float kHalfPi2 = 4.837512969970703125e-4f;
     constexpr float kHalfPi3 = 7.549533620476722717e-8f;
     constexpr float kHalfPi4 = 2.563344415159451879e-12f;
-    constexpr float s3 = -0.16666655242443085f;
-    constexpr float s5 = 0.00833216030150652f;
-    constexpr float s7 = -0.0001951527374330908f;
-    constexpr float c4 = 0.04166664555668831f;
-    constexpr float c6 = -0.0013887316454201937f;
-    constexpr float c8 = 2.443314042466227e-05f;
+    using namespace quadrant_sine;
     float q = x * kTwoOverPi + kRound;
     std::uint32_t nbits = std::bit_cast<std::uint32_t>(q);
     float n = q - kRound;
@@ -46,17 +51,10 @@ inline float fast_sinf(float x) {
 // (without it __builtin_fmaf is a slow library call).
 template <bool kBounded = true>
 __attribute__((always_inline)) inline float fast_sinf_fma(float x) {
-    constexpr float kTwoOverPi = 0.636619772367581343f;
-    constexpr float kRound = 12582912.0f;
     constexpr float kHalfPiA = 1.57079637050628662109375f;
     constexpr float kHalfPiB = -4.371138828673793e-08f;
     constexpr float kHalfPiC = -1.7151245100058819e-15f;
-    constexpr float s3 = -0.16666655242443085f;
-    constexpr float s5 = 0.00833216030150652f;
-    constexpr float s7 = -0.0001951527374330908f;
-    constexpr float c4 = 0.04166664555668831f;
-    constexpr float c6 = -0.0013887316454201937f;
-    constexpr float c8 = 2.443314042466227e-05f;
+    using namespace quadrant_sine;
     float q = __builtin_fmaf(x, kTwoOverPi, kRound);
     std::uint32_t nbits = std::bit_cast<std::uint32_t>(q);
     float n = q - kRound;

@@ -15,7 +15,7 @@
 namespace {
 
 struct Round {
-    int ready = -1;                     // what on_ready was told
+    int ready = -1;                     // the helpers the pool woke
     std::vector<std::thread::id> ids;   // one per run of the work
     bool all_at_once = true;            // every run saw every other one arrive
 };
@@ -24,24 +24,20 @@ Round run_round(int helpers) {
     Round r;
     std::mutex m;
     std::atomic<int> arrived{0};
-    const int got = run_with_helpers(
-        helpers, [&](int count) { r.ready = count; },
-        [&] {
-            {
-                std::lock_guard lock(m);
-                r.ids.push_back(std::this_thread::get_id());
-            }
-            arrived.fetch_add(1);
-            // Waits for the others of the round, with a deadline so that a fault fails instead of hanging.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (arrived.load() < r.ready + 1 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
-            if (arrived.load() < r.ready + 1) {
-                std::lock_guard lock(m);
-                r.all_at_once = false;
-            }
-        });
-    EXPECT_EQ(got, r.ready);
+    r.ready = run_with_helpers(helpers, [&] {
+        {
+            std::lock_guard lock(m);
+            r.ids.push_back(std::this_thread::get_id());
+        }
+        arrived.fetch_add(1);
+        // Waits for the others of the round, with a deadline so that a fault fails instead of hanging.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (arrived.load() < helpers + 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        if (arrived.load() < helpers + 1) {
+            std::lock_guard lock(m);
+            r.all_at_once = false;
+        }
+    });
     return r;
 }
 
@@ -77,7 +73,7 @@ TEST(RenderPool, HelpersWorkAtOnceOnceARoundAndAreKeptForLaterRounds) {
 TEST(RenderPool, HelpersLateForWorkTheCallerFinishedLeaveItAndLaterRoundsGoOn) {
     for (int i = 0; i < 200; ++i) {
         std::atomic<int> runs{0};
-        const int got = run_with_helpers(6, [](int) {}, [&] { runs.fetch_add(1); });
+        const int got = run_with_helpers(6, [&] { runs.fetch_add(1); });
         EXPECT_GE(runs.load(), 1);
         EXPECT_LE(runs.load(), got + 1);
     }
