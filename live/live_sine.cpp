@@ -14,6 +14,7 @@
 #include "live/live_moving.h"
 #include "live/live_still.h"
 #include "core/table.h"
+#include "core/vector_targets.h"
 
 namespace {
 
@@ -76,12 +77,6 @@ __attribute__((always_inline)) inline void bank_body(float* mix, SineBank& b, st
         b.phase[k] = p < 0 ? p + len : p;
     });
 }
-
-#if defined(__clang__)
-#define LT_AVX512 "avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"
-#else
-#define LT_AVX512 "avx512f,avx512vl,avx512dq,avx512bw,avx2,fma,prefer-vector-width=512"
-#endif
 
 __attribute__((target(LT_AVX512))) void bank_avx512(float* mix, SineBank& b, std::uint32_t n, int len) {
     bank_body<16, true>(mix, b, n, len);

@@ -11,8 +11,10 @@
 
 #include <immintrin.h>
 
+#include "synth/lane_scatter.h"
 #include "synth/sine.h"
 #include "core/progress.h"
+#include "core/vector_targets.h"
 
 namespace {
 
@@ -240,91 +242,6 @@ __attribute__((always_inline)) inline void block_any(LaneBank& bank, int i0, int
     }
 }
 
-// Adds the block's samples of the first `active` lanes into the accumulator at each lane's position, each rounded
-// to a whole number first (exact there, as every sample is far below 2^51 and every sum below 2^53). Eight lanes
-// and eight samples at a time are turned from sample-major to lane-major in registers, so that each lane's
-// samples are added as vectors; the rest one by one.
-typedef float v8sf __attribute__((vector_size(32)));
-typedef float v4sf __attribute__((vector_size(16)));
-typedef double v4df __attribute__((vector_size(32)));
-
-constexpr double kWhole = 6755399441055744.0;  // 1.5 x 2^52: adding and taking it away rounds to a whole number
-
-__attribute__((always_inline)) inline double whole(double v) { return (v + kWhole) - kWhole; }
-
-__attribute__((always_inline)) inline v8sf load8(const float* p) {
-    v8sf v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-__attribute__((always_inline)) inline void add4(double* p, v4sf v) {
-    v4df d;
-    std::memcpy(&d, p, sizeof d);
-    v4df w = __builtin_convertvector(v, v4df);
-    d += (w + kWhole) - kWhole;
-    std::memcpy(p, &d, sizeof d);
-}
-__attribute__((always_inline)) inline void add8(double* p, v8sf v) {
-    add4(p, __builtin_shufflevector(v, v, 0, 1, 2, 3));
-    add4(p + 4, __builtin_shufflevector(v, v, 4, 5, 6, 7));
-}
-
-// The interleaving steps of the 8x8 transpose (indices into the 16 lanes of two vectors); the shuffle builtin
-// with constant indices is the one both GCC and clang have.
-__attribute__((always_inline)) inline v8sf lo2(v8sf a, v8sf b) {
-    return __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
-}
-__attribute__((always_inline)) inline v8sf hi2(v8sf a, v8sf b) {
-    return __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
-}
-__attribute__((always_inline)) inline v8sf lo4(v8sf a, v8sf b) {
-    return __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13);
-}
-__attribute__((always_inline)) inline v8sf hi4(v8sf a, v8sf b) {
-    return __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15);
-}
-__attribute__((always_inline)) inline v8sf lo8(v8sf a, v8sf b) {
-    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
-}
-__attribute__((always_inline)) inline v8sf hi8(v8sf a, v8sf b) {
-    return __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
-}
-
-__attribute__((always_inline)) inline void scatter_body(const float* y, int n, int width, int active,
-                                                        const std::int64_t* pos, double* acc) {
-    for (int l0 = 0; l0 < active; l0 += kGroup) {
-        bool whole_group = l0 + kGroup <= active;
-        for (int l = l0; whole_group && l < l0 + kGroup; ++l) whole_group = pos[l] >= 0;
-        int i = 0;
-        if (whole_group) {
-            for (; i + 8 <= n; i += 8) {
-                v8sf r[8];
-                for (int q = 0; q < 8; ++q) r[q] = load8(y + (i + q) * width + l0);
-                v8sf t0 = lo2(r[0], r[1]), t1 = hi2(r[0], r[1]);
-                v8sf t2 = lo2(r[2], r[3]), t3 = hi2(r[2], r[3]);
-                v8sf t4 = lo2(r[4], r[5]), t5 = hi2(r[4], r[5]);
-                v8sf t6 = lo2(r[6], r[7]), t7 = hi2(r[6], r[7]);
-                v8sf s0 = lo4(t0, t2), s1 = hi4(t0, t2);
-                v8sf s2 = lo4(t1, t3), s3 = hi4(t1, t3);
-                v8sf s4 = lo4(t4, t6), s5 = hi4(t4, t6);
-                v8sf s6 = lo4(t5, t7), s7 = hi4(t5, t7);
-                add8(acc + pos[l0 + 0] + i, lo8(s0, s4));
-                add8(acc + pos[l0 + 1] + i, lo8(s1, s5));
-                add8(acc + pos[l0 + 2] + i, lo8(s2, s6));
-                add8(acc + pos[l0 + 3] + i, lo8(s3, s7));
-                add8(acc + pos[l0 + 4] + i, hi8(s0, s4));
-                add8(acc + pos[l0 + 5] + i, hi8(s1, s5));
-                add8(acc + pos[l0 + 6] + i, hi8(s2, s6));
-                add8(acc + pos[l0 + 7] + i, hi8(s3, s7));
-            }
-        }
-        for (int l = l0; l < std::min(l0 + kGroup, active); ++l) {
-            int first = pos[l] < 0 ? static_cast<int>(std::min<std::int64_t>(-pos[l], n)) : 0;  // before time 0
-            for (int j = std::max(i, first); j < n; ++j) acc[pos[l] + j] += whole(y[j * width + l]);
-        }
-    }
-}
-
 // Only the sine fuses multiply-adds: the recurrence is written without them and the file is built with
 // -ffp-contract=off, so its phases are the reference's on every processor.
 __attribute__((target("avx2,fma"))) void run_block_fma(LaneBank& bank, int i0, int i1, int lanes, BlockKind kind,
@@ -334,121 +251,9 @@ __attribute__((target("avx2,fma"))) void run_block_fma(LaneBank& bank, int i0, i
 void run_block_plain(LaneBank& bank, int i0, int i1, int lanes, BlockKind kind, float k) {
     block_any<false, false>(bank, i0, i1, lanes, kind, k);
 }
-#if defined(__clang__)
-#define LT_AVX512 "avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"
-#else
-#define LT_AVX512 "avx512f,avx512vl,avx512dq,avx512bw,avx2,fma,prefer-vector-width=512"
-#endif
 __attribute__((target(LT_AVX512))) void run_block_avx512(LaneBank& bank, int i0, int i1, int lanes, BlockKind kind,
                                                           float k) {
     block_any<true, true>(bank, i0, i1, lanes, kind, k);
-}
-// With AVX2 the transpose and the conversions are written out: the generic form converts in 128-bit halves and
-// keeps the transposed vectors on the stack. Where the eight lanes stand at one position (partials that began
-// together) their whole numbers are summed in registers and added once: adding each into the same sums in turn
-// would chain every load to the store before it.
-struct Whole8 {
-    __m256d lo, hi;
-};
-__attribute__((target("avx2,fma"))) inline Whole8 whole8_avx2(__m256 v, __m256d whole) {
-    __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
-    __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
-    return {_mm256_sub_pd(_mm256_add_pd(lo, whole), whole), _mm256_sub_pd(_mm256_add_pd(hi, whole), whole)};
-}
-__attribute__((target("avx2,fma"))) inline void add8_avx2(double* p, Whole8 w) {
-    _mm256_storeu_pd(p, _mm256_add_pd(_mm256_loadu_pd(p), w.lo));
-    _mm256_storeu_pd(p + 4, _mm256_add_pd(_mm256_loadu_pd(p + 4), w.hi));
-}
-
-// Every lane at one position: each sample's whole numbers are summed across the rows of lanes, four samples'
-// sums at a time, with no transpose.
-__attribute__((target("avx2,fma"))) void scatter_together_avx2(const float* y, int n, int width, int active,
-                                                               double* out) {
-    const __m256d whole_v = _mm256_set1_pd(kWhole);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m256d s[4];
-        for (int q = 0; q < 4; ++q) {
-            const float* row = y + (i + q) * width;
-            Whole8 w = whole8_avx2(_mm256_loadu_ps(row), whole_v);
-            __m256d sum = _mm256_add_pd(w.lo, w.hi);
-            for (int l0 = kGroup; l0 < active; l0 += kGroup) {
-                w = whole8_avx2(_mm256_loadu_ps(row + l0), whole_v);
-                sum = _mm256_add_pd(sum, _mm256_add_pd(w.lo, w.hi));
-            }
-            s[q] = sum;
-        }
-        __m256d h01 = _mm256_hadd_pd(s[0], s[1]), h23 = _mm256_hadd_pd(s[2], s[3]);
-        __m256d four = _mm256_add_pd(_mm256_permute2f128_pd(h01, h23, 0x20), _mm256_permute2f128_pd(h01, h23, 0x31));
-        _mm256_storeu_pd(out + i, _mm256_add_pd(_mm256_loadu_pd(out + i), four));
-    }
-    for (; i < n; ++i)
-        for (int l = 0; l < active; ++l) out[i] += whole(y[i * width + l]);
-}
-
-__attribute__((target("avx2,fma"))) void scatter_avx2(const float* y, int n, int width, int active,
-                                                      const std::int64_t* pos, double* acc) {
-    bool all_together = active % kGroup == 0 && pos[0] >= 0;
-    for (int l = 1; all_together && l < active; ++l) all_together = pos[l] == pos[0];
-    if (all_together) {
-        scatter_together_avx2(y, n, width, active, acc + pos[0]);
-        return;
-    }
-    const __m256d whole_v = _mm256_set1_pd(kWhole);
-    for (int l0 = 0; l0 < active; l0 += kGroup) {
-        bool whole_group = l0 + kGroup <= active;
-        for (int l = l0; whole_group && l < l0 + kGroup; ++l) whole_group = pos[l] >= 0;
-        int i = 0;
-        if (whole_group) {
-            bool together = true;
-            for (int l = l0 + 1; l < l0 + kGroup; ++l) together = together && pos[l] == pos[l0];
-            double* out[kGroup];
-            for (int q = 0; q < kGroup; ++q) out[q] = acc + pos[l0 + q];
-            for (; i + 8 <= n; i += 8) {
-                __m256 r0 = _mm256_loadu_ps(y + (i + 0) * width + l0), r1 = _mm256_loadu_ps(y + (i + 1) * width + l0);
-                __m256 r2 = _mm256_loadu_ps(y + (i + 2) * width + l0), r3 = _mm256_loadu_ps(y + (i + 3) * width + l0);
-                __m256 r4 = _mm256_loadu_ps(y + (i + 4) * width + l0), r5 = _mm256_loadu_ps(y + (i + 5) * width + l0);
-                __m256 r6 = _mm256_loadu_ps(y + (i + 6) * width + l0), r7 = _mm256_loadu_ps(y + (i + 7) * width + l0);
-                __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
-                __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
-                __m256 t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5);
-                __m256 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
-                __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-                __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-                __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-                __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-                Whole8 w[kGroup] = {whole8_avx2(_mm256_permute2f128_ps(s0, s4, 0x20), whole_v),
-                                    whole8_avx2(_mm256_permute2f128_ps(s1, s5, 0x20), whole_v),
-                                    whole8_avx2(_mm256_permute2f128_ps(s2, s6, 0x20), whole_v),
-                                    whole8_avx2(_mm256_permute2f128_ps(s3, s7, 0x20), whole_v),
-                                    whole8_avx2(_mm256_permute2f128_ps(s0, s4, 0x31), whole_v),
-                                    whole8_avx2(_mm256_permute2f128_ps(s1, s5, 0x31), whole_v),
-                                    whole8_avx2(_mm256_permute2f128_ps(s2, s6, 0x31), whole_v),
-                                    whole8_avx2(_mm256_permute2f128_ps(s3, s7, 0x31), whole_v)};
-                if (together) {
-                    Whole8 sum = w[0];
-                    for (int q = 1; q < kGroup; ++q) {
-                        sum.lo = _mm256_add_pd(sum.lo, w[q].lo);
-                        sum.hi = _mm256_add_pd(sum.hi, w[q].hi);
-                    }
-                    add8_avx2(out[0] + i, sum);
-                } else {
-                    for (int q = 0; q < kGroup; ++q) add8_avx2(out[q] + i, w[q]);
-                }
-            }
-        }
-        for (int l = l0; l < std::min(l0 + kGroup, active); ++l) {
-            int first = pos[l] < 0 ? static_cast<int>(std::min<std::int64_t>(-pos[l], n)) : 0;  // before time 0
-            for (int j = std::max(i, first); j < n; ++j) acc[pos[l] + j] += whole(y[j * width + l]);
-        }
-    }
-}
-__attribute__((target(LT_AVX512))) void scatter_avx512(const float* y, int n, int width, int active,
-                                                      const std::int64_t* pos, double* acc) {
-    scatter_body(y, n, width, active, pos, acc);
-}
-void scatter_plain(const float* y, int n, int width, int active, const std::int64_t* pos, double* acc) {
-    scatter_body(y, n, width, active, pos, acc);
 }
 
 bool has_avx2_fma() {
@@ -482,14 +287,6 @@ void run_block(RenderVectors v, LaneBank& bank, int i0, int i1, int lanes, Block
         run_block_fma(bank, i0, i1, lanes, kind, k);
     else
         run_block_plain(bank, i0, i1, lanes, kind, k);
-}
-void scatter(RenderVectors v, const float* y, int n, int width, int active, const std::int64_t* pos, double* acc) {
-    if (v == RenderVectors::avx512)
-        scatter_avx512(y, n, width, active, pos, acc);
-    else if (v == RenderVectors::avx2)
-        scatter_avx2(y, n, width, active, pos, acc);
-    else
-        scatter_plain(y, n, width, active, pos, acc);
 }
 
 // What the next m samples of the first `active` lanes (of `width`) may reach. Each sample moves a frequency by its
@@ -647,7 +444,7 @@ struct alignas(128) PartialStream::Lanes {
         progress.add(samples);
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
-        scatter(vectors, bank.xs, done, width, active, pos, acc);
+        scatter_lanes(vectors, bank.xs, done, width, active, pos, acc);
         bool finished[kLanes] = {};
         for (int l = 0; l < active; ++l) {
             Lane& ln = lanes[l];
