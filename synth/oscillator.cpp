@@ -316,6 +316,7 @@ struct Lane {
     std::int64_t rem = 0;  // samples left in the current segment
     bool pending = false;  // `seg` is the next segment, fetched but not yet started (it does not follow on)
     OscSegment seg;
+    std::int64_t ready_to = 0;  // fresh sums: the stretches from pos up to here are zero or written
 };
 
 // The lanes in use: 4 for the last few partials, otherwise a whole number of groups.
@@ -371,6 +372,7 @@ struct alignas(128) PartialStream::Lanes {
     bool filled = false;  // the lanes have taken their first partials
     int active = 0;       // lanes 0 .. active-1 hold a partial
     std::uint64_t rendered = 0;
+    const double* ready_acc = nullptr;  // the fresh sums the lanes' ready_to refer to
     ProgressCounter progress;  // oscillator-samples, for the render's progress line
     LaneBank bank;
     Lane lanes[kLanes];
@@ -388,7 +390,7 @@ struct alignas(128) PartialStream::Lanes {
         if (!ln.pending && !ln.cur.next(ln.seg)) return false;
         ln.pending = false;
         load_segment(l, ln.seg);
-        ln.pos = ln.seg.s;
+        ln.pos = ln.ready_to = ln.seg.s;
         return true;
     }
     // Gives lane l the next partial that has samples; false when none is left.
@@ -414,9 +416,10 @@ struct alignas(128) PartialStream::Lanes {
         }
         bank.a[last] = bank.astep[last] = bank.f[last] = bank.fstep[last] = bank.x[last] = 0;
     }
-    // One block of every busy lane into acc: it runs until some lane's partial ends or jumps (a new run, a gap);
-    // within it, a lane whose segment ends goes straight on with the next one, which starts where it ended.
-    void block(double* acc) {
+    // One block of every busy lane into acc (or the fresh sums, each stretch zeroed before its first sample):
+    // it runs until some lane's partial ends or jumps (a new run, a gap); within it, a lane whose segment ends
+    // goes straight on with the next one, which starts where it ended.
+    void block(double* acc, const FreshSums* fresh) {
         const int width = lane_width(active);
         int done = 0;
         bool jump = false;
@@ -444,6 +447,11 @@ struct alignas(128) PartialStream::Lanes {
         progress.add(samples);
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
+        if (fresh)
+            for (int l = 0; l < active; ++l) {
+                Lane& ln = lanes[l];
+                if (ln.pos + done > ln.ready_to) ln.ready_to = fresh->prepare(ln.pos, ln.pos + done);
+            }
         scatter_lanes(vectors, bank.xs, done, width, active, pos, acc);
         bool finished[kLanes] = {};
         for (int l = 0; l < active; ++l) {
@@ -464,13 +472,25 @@ PartialStream::~PartialStream() = default;
 PartialStream::PartialStream(PartialStream&&) noexcept = default;
 PartialStream& PartialStream::operator=(PartialStream&&) noexcept = default;
 
-bool PartialStream::advance(double* acc, int blocks) {
+bool PartialStream::advance(double* acc, int blocks) { return advance(acc, nullptr, blocks); }
+
+bool PartialStream::advance(const FreshSums& sums, int blocks) {
+    Lanes& s = *lanes_;
+    // What the lanes know to be zero is of the sums they wrote last.
+    if (sums.acc != s.ready_acc) {
+        for (Lane& ln : s.lanes) ln.ready_to = std::numeric_limits<std::int64_t>::min();
+        s.ready_acc = sums.acc;
+    }
+    return advance(sums.acc, &sums, blocks);
+}
+
+bool PartialStream::advance(double* acc, const FreshSums* fresh, int blocks) {
     Lanes& s = *lanes_;
     if (!s.filled) {
         s.filled = true;
         while (s.active < kLanes && s.start_partial(s.active)) ++s.active;
     }
-    for (int b = 0; b < blocks && s.active > 0; ++b) s.block(acc);
+    for (int b = 0; b < blocks && s.active > 0; ++b) s.block(acc, fresh);
     if (s.active == 0) s.progress.flush();
     return s.active > 0;
 }

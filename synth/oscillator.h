@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "synth/share_sums.h"
 #include "core/sysinfo.h"
 #include "core/table.h"
 
@@ -107,10 +108,13 @@ public:
     // Renders up to `blocks` blocks (of at most 128 samples of every lane) into acc[0 .. limit); false once
     // every partial is rendered.
     bool advance(double* acc, int blocks);
+    // The same into sums zeroed a stretch at a time as the lanes first reach it.
+    bool advance(const FreshSums& sums, int blocks);
     // Oscillator-samples rendered so far.
     std::uint64_t rendered() const;
 
 private:
+    bool advance(double* acc, const FreshSums* fresh, int blocks);
     struct Lanes;
     std::unique_ptr<Lanes> lanes_;
 };

@@ -50,12 +50,15 @@ constexpr int kPieceBlocks = 64;
 struct RenderJob {
     std::int64_t limit = 0;               // samples per buffer; no sample at or after it is written
     double scale = 1;                     // of every sample before it is rounded to a whole number and added
-    ShareSums fBuffW;                     // `limit` sums per share, all zero to begin with
+    bool keep_sums = false;               // the sums stay mapped for the next render
     std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
     ShareQueues shares;                   // the partials of each stream, dealt by cost
     std::vector<std::unique_ptr<StreamSlot>> streams;  // made once the scale is known
 };
 RenderJob job;
+// `limit` sums per share, each stretch zeroed by the worker that first writes it; kept between renders while
+// small enough.
+ShareSums fBuffW;
 
 // Streams of the render in progress not yet finished: the worker that finishes the last one says so, and the mix
 // begins then, without waiting for a worker that has not woken yet.
@@ -106,7 +109,7 @@ StreamSlot* claim_stream(int t) {
 // t's sums, until none is idle (a busy stream's worker goes on with it).
 void thread_body(const ThreadArg& arg) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
-    double* sums = job.fBuffW.share(arg.t);
+    const FreshSums sums = fBuffW.share(arg.t);
     while (StreamSlot* s = claim_stream(arg.t)) {
         const bool more = s->stream.advance(sums, kPieceBlocks);
         s->rendered.store(s->stream.rendered(), std::memory_order_relaxed);
@@ -165,18 +168,21 @@ void claim_all(std::atomic<int>& next, int count, Piece piece) {
     for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) piece(i);
 }
 
-// Mixes range r: each sample is the exact sum of the shares' buffers, unscaled and rounded to single precision
-// once. Short blocks keep the sums in the cache while the buffers are added in.
+// Mixes range r: each sample is the exact sum of the shares' buffers (a stretch no partial reached in a share
+// counting as zero), unscaled and rounded to single precision once. Blocks of at most one stretch keep the sums
+// in the cache while the buffers are added in.
 void mix_range(RenderCrew& crew, int r) {
-    constexpr std::int64_t kBlock = 2048;
+    constexpr std::int64_t kBlock = FreshSums::kChunk;
     const double unscale = 1 / job.scale;
     double sums[kBlock];
     float peak = 0;
-    for (std::int64_t lo = crew.range_start(r), end = crew.range_start(r + 1); lo < end; lo += kBlock) {
-        const std::int64_t n = std::min(end - lo, kBlock);
+    for (std::int64_t lo = crew.range_start(r), end = crew.range_start(r + 1), n; lo < end; lo += n) {
+        const std::int64_t c = lo / kBlock;
+        n = std::min(end, (c + 1) * kBlock) - lo;
         std::fill(sums, sums + n, 0.0);
-        for (int t = 0; t < job.fBuffW.shares(); ++t) {
-            const double* s = job.fBuffW.share(t) + lo;
+        for (int t = 0; t < fBuffW.shares(); ++t) {
+            if (!fBuffW.written(t, c)) continue;
+            const double* s = fBuffW.share(t).acc + lo;
             for (std::int64_t k = 0; k < n; ++k) sums[k] += s[k];
         }
         float* m = crew.mix + lo;
@@ -209,7 +215,7 @@ float factor_of(const RenderCrew& crew) {
 
 // One worker's part in a render: groups of partials' highest levels, then (once the scale is set) shares, then
 // (once all are rendered) ranges of the mix, then (once the peak is known) ranges of the normalisation, a share's
-// sums given back with each range, as none is read any more.
+// sums given back with each range (as none is read any more) unless they are kept for the next render.
 void crew_work(RenderCrew& crew) {
     using M = RenderPhaseTimes;
     std::array<double, M::kMarks>* times = nullptr;
@@ -257,7 +263,7 @@ void crew_work(RenderCrew& crew) {
         claim_all(crew.next_scale, crew.T, [&](int r) {
             for (std::int64_t k = crew.range_start(r), end = crew.range_start(r + 1); k < end; ++k)
                 crew.mix[k] *= factor;
-            job.fBuffW.release(r);
+            if (!job.keep_sums) fBuffW.release(r);
         });
     }
     mark(M::scale_done);
@@ -304,7 +310,8 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     try {
         out.assign(static_cast<std::size_t>(N) + 1, 0.0f);
         job.limit = N;
-        job.fBuffW = ShareSums(T, N);
+        fBuffW.begin(T, N);
+        job.keep_sums = fBuffW.worth_keeping();
         job.notes.assign(static_cast<std::size_t>(T), {});
         const int streams = stream_count(partials, T);
         job.shares = ShareQueues(deal_by_cost(parray, partials, streams, selected_only, R, N));
@@ -314,6 +321,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
                 PartialStream(parray, [i] { return job.shares.take(i); }, selected_only, R, 1, N), i % T));
     } catch (const std::bad_alloc&) {
         job = RenderJob{};
+        fBuffW.unmap();
         con.printf("Cannot render %.3f s at %.0f Hz: not enough memory for %lld samples; nothing rendered\n",
                    sndlen, R, static_cast<long long>(N));
         return;
@@ -350,6 +358,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     }
 
     if (dbp) con.line("SYNTH LIVE:");
+    if (!job.keep_sums) fBuffW.unmap();
     job = RenderJob{};
     install_render_buffer(std::move(out), N);
     if (render_phase_times) render_phase_times->finished = since(began);

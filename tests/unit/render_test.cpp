@@ -10,6 +10,7 @@
 #include "synth/oscillator.h"
 #include "synth/render.h"
 #include "synth/render_deal.h"
+#include "synth/share_sums.h"
 #include "live/float_player.h"
 #include "live/render_buffer.h"
 #include "synth/sine.h"
@@ -328,6 +329,73 @@ TEST_F(Render, AStreamInPiecesAddsUpToOneRender) {
         for (std::size_t k = 0; k < whole.size(); ++k) differ += bufs[0][k] + bufs[1][k] + bufs[2][k] != whole[k];
         EXPECT_EQ(differ, 0) << "selected only: " << sel_only;
     }
+}
+
+// The same into sums kept from an earlier render (here full of NaN): each stretch a lane reaches is zeroed once,
+// by the first piece that writes there, stretches no lane reaches stay unwritten, and adding up only the written
+// ones gives the render again, with the sums kept and begun anew for a second round.
+TEST_F(Render, KeptSumsAreZeroedAsTheLanesFirstReachThem) {
+    varied_table();
+    sndlen = 0.6f;  // past every partial's end: the last stretches stay unwritten
+    const auto N = static_cast<std::int64_t>(std::trunc(44100.0f * sndlen));
+    const double scale = accumulation_scale(parray, partials);
+    std::vector<double> whole(static_cast<std::size_t>(N), 0.0);
+    render_partials(parray, partials, 0, 1, false, R, scale, whole.data(), N);
+
+    ShareSums sums;
+    for (int round = 0; round < 2; ++round) {
+        sums.begin(3, N);
+        for (int t = 0; t < 3; ++t) std::fill(sums.share(t).acc, sums.share(t).acc + N, std::nan(""));
+        int next = 0;
+        PartialStream stream(parray, [&] { return next < partials ? next++ : -1; }, false, R, 1, N);
+        stream.set_scale(scale);
+        for (int pieces = 0; stream.advance(sums.share(pieces % 3), 1 + pieces % 3); ++pieces) {
+        }
+        std::int64_t differ = 0, unwritten = 0;
+        for (std::int64_t k = 0; k < N; ++k) {
+            double sum = 0;
+            for (int t = 0; t < 3; ++t)
+                if (sums.written(t, k / FreshSums::kChunk)) sum += sums.share(t).acc[k];
+            differ += sum != whole[static_cast<std::size_t>(k)];
+        }
+        for (std::int64_t c = 0; c * FreshSums::kChunk < N; ++c) unwritten += !sums.written(0, c);
+        EXPECT_EQ(differ, 0) << "round " << round;
+        EXPECT_GT(unwritten, 2) << "round " << round;
+    }
+
+    // A lane that finishes a late partial and takes an early one goes back to a stretch nothing wrote yet.
+    reset_table();
+    std::vector<std::vector<Breakpoint>> late_then_early;
+    for (int i = 0; i < 32; ++i) late_then_early.push_back(glide(4, 0.40f, 0.02f, 300.0f + 10.0f * static_cast<float>(i), 300, -20, -20, 0));
+    late_then_early.push_back(glide(4, 0.05f, 0.02f, 500, 500, -20, -20, 0));
+    load(std::move(late_then_early));
+    std::fill(whole.begin(), whole.end(), 0.0);
+    render_partials(parray, partials, 0, 1, false, R, scale, whole.data(), N);
+    sums.begin(1, N);
+    std::fill(sums.share(0).acc, sums.share(0).acc + N, std::nan(""));
+    int next = 0;
+    PartialStream stream(parray, [&] { return next < partials ? next++ : -1; }, false, R, 1, N);
+    stream.set_scale(scale);
+    while (stream.advance(sums.share(0), 2)) {
+    }
+    std::int64_t differ = 0;
+    for (std::int64_t k = 0; k < N; ++k)
+        differ += (sums.written(0, k / FreshSums::kChunk) ? sums.share(0).acc[k] : 0.0) != whole[static_cast<std::size_t>(k)];
+    EXPECT_EQ(differ, 0);
+
+    // A stretch is zeroed once, from before index 0 to the end of the sums, and the end of what is ready is told.
+    double acc[5000];
+    std::uint8_t zeroed[3] = {};
+    std::fill(acc, acc + 5000, 1.0);
+    FreshSums fresh{acc, zeroed, 5000};
+    EXPECT_EQ(fresh.prepare(-5, 3000), 4096);
+    EXPECT_EQ(acc[4095], 0.0);
+    EXPECT_EQ(acc[4096], 1.0);
+    acc[100] = 7;
+    EXPECT_EQ(fresh.prepare(4000, 4100), 5000);
+    EXPECT_EQ(acc[100], 7.0);
+    EXPECT_EQ(acc[4999], 0.0);
+    EXPECT_EQ(fresh.prepare(-9, -1), -1);
 }
 
 TEST_F(Render, LinesOfARenderAndItsDebugLines) {
