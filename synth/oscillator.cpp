@@ -317,6 +317,7 @@ struct Lane {
     bool pending = false;  // `seg` is the next segment, fetched but not yet started (it does not follow on)
     OscSegment seg;
     std::int64_t ready_to = 0;  // fresh sums: the stretches from pos up to here are zero or written
+    int partial = -1;           // the table's index of the lane's partial
 };
 
 // The lanes in use: 4 for the last few partials, otherwise a whole number of groups.
@@ -399,6 +400,7 @@ struct alignas(128) PartialStream::Lanes {
             const auto& bps = table[static_cast<std::size_t>(p)];
             lanes[l].cur = SegmentCursor(bps, selected_only, R, limit);
             lanes[l].pending = false;
+            lanes[l].partial = p;
             if (start_segment(l)) return true;
         }
         return false;
@@ -498,6 +500,19 @@ bool PartialStream::advance(double* acc, const FreshSums* fresh, int blocks) {
 void PartialStream::set_scale(double scale) { lanes_->gain = static_cast<float>(scale); }
 
 std::uint64_t PartialStream::rendered() const { return lanes_->rendered; }
+
+std::int64_t PartialStream::lowest_ahead(const std::vector<std::uint8_t>& never_back) const {
+    const Lanes& s = *lanes_;
+    if (!s.filled) return std::numeric_limits<std::int64_t>::min();
+    std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
+    for (int l = 0; l < s.active; ++l) {
+        const Lane& ln = s.lanes[l];
+        const auto p = static_cast<std::size_t>(ln.partial);
+        if (p >= never_back.size() || !never_back[p]) return std::numeric_limits<std::int64_t>::min();
+        lowest = std::min(lowest, ln.pos);
+    }
+    return lowest;
+}
 
 void render_partials(const std::vector<std::vector<Breakpoint>>& table, const std::function<int()>& next_partial,
                      bool selected_only, double rate, double scale, double* acc, std::int64_t limit) {

@@ -112,6 +112,10 @@ public:
     bool advance(const FreshSums& sums, int blocks);
     // Oscillator-samples rendered so far.
     std::uint64_t rendered() const;
+    // The lowest sample a later piece may write, if the stream takes no new partial: where its lanes stand,
+    // or the lowest there is when a lane's partial goes back in time (never_back[p] is 0) or the stream has not
+    // begun; the highest there is once it is finished.
+    std::int64_t lowest_ahead(const std::vector<std::uint8_t>& never_back) const;
 
 private:
     bool advance(double* acc, const FreshSums* fresh, int blocks);

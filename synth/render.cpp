@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
+
+#include <immintrin.h>
 
 #include "synth/aiff.h"
 #include "live/float_player.h"
@@ -40,10 +43,16 @@ struct alignas(128) StreamSlot {
     const int home;                          // the worker whose stream it is
     std::atomic<int> state{idle};           // the claim: busy while one worker advances it
     std::atomic<std::uint64_t> rendered{0};  // oscillator-samples so far, for the choice of the next stream
+    // The lowest sample any later piece may write, once no partial is left to take (the lowest there is until
+    // then, and the highest once the stream is finished): the mix may begin below every stream's.
+    std::atomic<std::int64_t> lowest{std::numeric_limits<std::int64_t>::min()};
 };
 // Blocks per piece: about 8,000 oscillator-samples per lane, a tenth of a millisecond of one core's work, so
 // that the workers' ends differ by little more than that.
 constexpr int kPieceBlocks = 64;
+
+struct RenderCrew;
+bool mix_next_if_passed(RenderCrew& crew, std::size_t& holding);
 
 // What the workers of the render in progress share: read-only apart from each share's own buffer and note, and
 // the streams' claims.
@@ -53,7 +62,9 @@ struct RenderJob {
     bool keep_sums = false;               // the sums stay mapped for the next render
     std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
     ShareQueues shares;                   // the partials of each stream, dealt by cost
+    std::vector<std::uint8_t> never_back; // per partial: its times never go back, so its samples only advance
     std::vector<std::unique_ptr<StreamSlot>> streams;  // made once the scale is known
+    RenderCrew* crew = nullptr;                        // the workers' phases, while they run
 };
 RenderJob job;
 // `limit` sums per share, each stretch zeroed by the worker that first writes it; kept between renders while
@@ -110,9 +121,19 @@ StreamSlot* claim_stream(int t) {
 void thread_body(const ThreadArg& arg) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
     const FreshSums sums = fBuffW.share(arg.t);
-    while (StreamSlot* s = claim_stream(arg.t)) {
+    std::size_t holding = 0;  // the stream that held the next range of the mix back when last looked
+    for (;;) {
+        // Between pieces, a range of the mix that every stream has passed, while its sums are still in the cache.
+        if (job.crew) mix_next_if_passed(*job.crew, holding);
+        StreamSlot* s = claim_stream(arg.t);
+        if (!s) break;
         const bool more = s->stream.advance(sums, kPieceBlocks);
         s->rendered.store(s->stream.rendered(), std::memory_order_relaxed);
+        // Only once every partial is taken can no lane start again before where the lanes stand. The release
+        // pairs with an early mixer's acquire: it sees the sums written below.
+        const std::int64_t lowest = job.shares.exhausted() ? s->stream.lowest_ahead(job.never_back)
+                                                           : std::numeric_limits<std::int64_t>::min();
+        s->lowest.store(more ? lowest : std::numeric_limits<std::int64_t>::max(), std::memory_order_release);
         s->state.store(more ? StreamSlot::idle : StreamSlot::finished, std::memory_order_release);
         // acq_rel: the last stream's worker sees every other stream's sums written before it lets the mix begin.
         if (!more && streams_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -194,6 +215,60 @@ void mix_range(RenderCrew& crew, int r) {
     crew.peaks[static_cast<std::size_t>(r)] = peak;
 }
 
+// Mixes range r and, for the last range, lets the scaling begin.
+void mix_and_count(RenderCrew& crew, int r) {
+    mix_range(crew, r);
+    // acq_rel: the last range's mixer sees every other range's peak before it lets the scaling begin.
+    if (crew.mix_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        crew.mix_finished.store(true, std::memory_order_release);
+        crew.mix_finished.notify_all();
+    }
+}
+
+// Mixes the next range of the mix if every stream has passed it for good; `holding` is where the look at the
+// streams begins, and is left at one that holds the range back. The acquires pair with the streams' releases:
+// every sum of the range is seen whole.
+bool mix_next_if_passed(RenderCrew& crew, std::size_t& holding) {
+    int r = crew.next_mix.load(std::memory_order_relaxed);
+    if (crew.N <= 0 || r >= crew.T) return false;
+    const std::int64_t end = crew.range_start(r + 1);
+    const std::size_t n = job.streams.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (holding + k) % n;
+        if (job.streams[i]->lowest.load(std::memory_order_acquire) < end) {
+            holding = i;
+            return false;
+        }
+    }
+    if (!crew.next_mix.compare_exchange_strong(r, r + 1, std::memory_order_relaxed)) return false;
+    mix_and_count(crew, r);
+    return true;
+}
+
+// A worker with no stream left to advance, while the last ones finish: mixes, in order, each range that every
+// stream has passed for good, so that little of the mix is left once the last stream ends.
+void mix_early(RenderCrew& crew) {
+    std::size_t holding = 0;
+    while (!streams_finished.load(std::memory_order_acquire) && crew.next_mix.load(std::memory_order_relaxed) < crew.T)
+        if (!mix_next_if_passed(crew, holding))
+            for (int i = 0; i < 32; ++i) _mm_pause();
+}
+
+// The partial's highest level, as top_level gives it, and in one pass over its breakpoints whether its times
+// never go back (a NaN counts as going back), so that its samples only advance.
+float level_and_order(const std::vector<Breakpoint>& bps, std::uint8_t& never_back) {
+    float top = -140;  // db2amp's floor
+    bool ahead = true;
+    float before = bps.empty() ? 0 : bps[0].time;
+    for (const Breakpoint& b : bps) {
+        top = std::max(top, b.amp);
+        ahead = ahead & (b.time >= before);
+        before = b.time;
+    }
+    never_back = ahead;
+    return top;
+}
+
 // Run once, by the worker that found the last group's level (or before the workers start when there is no
 // group): the scale, handed to the streams, and the word that they may start.
 void set_scale(RenderCrew& crew) {
@@ -231,7 +306,7 @@ void crew_work(RenderCrew& crew) {
     claim_all(crew.next_level, crew.level_groups, [&](int g) {
         float top = -140;
         for (int p = g * kLevelGroup, end = std::min(partials, p + kLevelGroup); p < end; ++p)
-            top = std::max(top, top_level(parray[static_cast<std::size_t>(p)]));
+            top = std::max(top, level_and_order(parray[static_cast<std::size_t>(p)], job.never_back[static_cast<std::size_t>(p)]));
         crew.tops[static_cast<std::size_t>(g)] = top;
         // acq_rel: the last group's worker sees every other group's level before it sets the scale.
         if (crew.levels_left.fetch_sub(1, std::memory_order_acq_rel) == 1) set_scale(crew);
@@ -244,17 +319,10 @@ void crew_work(RenderCrew& crew) {
         (crew.selected_only ? synsWT : synWT)(&arg);
     });
     mark(M::shares_done);
+    mix_early(crew);
     streams_finished.wait(false, std::memory_order_acquire);
     mark(M::mix_begun);
-    if (crew.N > 0)
-        claim_all(crew.next_mix, crew.T, [&](int r) {
-            mix_range(crew, r);
-            // acq_rel: the last range's mixer sees every other range's peak before it lets the scaling begin.
-            if (crew.mix_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                crew.mix_finished.store(true, std::memory_order_release);
-                crew.mix_finished.notify_all();
-            }
-        });
+    if (crew.N > 0) claim_all(crew.next_mix, crew.T, [&](int r) { mix_and_count(crew, r); });
     mark(M::mix_done);
     crew.mix_finished.wait(false, std::memory_order_acquire);
     mark(M::scale_begun);
@@ -315,6 +383,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         job.notes.assign(static_cast<std::size_t>(T), {});
         const int streams = stream_count(partials, T);
         job.shares = ShareQueues(deal_by_cost(parray, partials, streams, selected_only, R, N));
+        job.never_back.assign(static_cast<std::size_t>(partials), 0);
         job.streams.clear();
         for (int i = 0; i < streams; ++i)
             job.streams.push_back(std::make_unique<StreamSlot>(
@@ -331,6 +400,7 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     // others, which then claim its pieces.
     RenderCrew crew(T, N, out.data(), selected_only);
     crew.began = began;
+    job.crew = &crew;
     streams_left.store(static_cast<int>(job.streams.size()), std::memory_order_relaxed);
     streams_finished.store(job.streams.empty(), std::memory_order_relaxed);
     if (crew.level_groups == 0) set_scale(crew);

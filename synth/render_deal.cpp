@@ -71,6 +71,14 @@ bool ShareQueues::take_back(std::size_t t, int& p) {
     }
 }
 
+bool ShareQueues::exhausted() const {
+    for (const auto& b : bounds_) {
+        const std::uint64_t v = b.load(std::memory_order_relaxed);
+        if (static_cast<std::uint32_t>(v) < static_cast<std::uint32_t>(v >> 32)) return false;
+    }
+    return true;
+}
+
 int ShareQueues::take(int t) {
     int p = -1;
     if (t >= 0 && static_cast<std::size_t>(t) < lists_.size() && take_front(static_cast<std::size_t>(t), p)) return p;

@@ -25,6 +25,8 @@ public:
     explicit ShareQueues(std::vector<std::vector<int>> shares);
     // The next partial for the worker of share t, or -1 when every share is used up.
     int take(int t);
+    // Whether every share is used up: once it is, it stays so.
+    bool exhausted() const;
 
 private:
     bool take_front(std::size_t t, int& p);
