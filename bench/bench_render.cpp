@@ -284,6 +284,12 @@ void render_beside_yardsticks(benchmark::State& state, Case c, bool with_copies)
     std::vector<std::vector<double>> bufs;
     Paired& times = paired[{c.partials, T}];
     RenderProcesses procs(T, c);
+    // One round of each before the timing: the first render on T threads starts its helpers and maps its sums,
+    // and a process's first render faults in its buffers.
+    render_thread_count = T;
+    synsumWT(kRenderKeep, nullptr);
+    quiet_out.str({});
+    procs.round();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         render_thread_count = T;

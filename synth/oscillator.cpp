@@ -372,7 +372,6 @@ struct alignas(128) PartialStream::Lanes {
     const RenderVectors vectors;
     bool filled = false;  // the lanes have taken their first partials
     int active = 0;       // lanes 0 .. active-1 hold a partial
-    std::uint64_t rendered = 0;
     const double* ready_acc = nullptr;  // the fresh sums the lanes' ready_to refer to
     ProgressCounter progress;  // oscillator-samples, for the render's progress line
     LaneBank bank;
@@ -444,9 +443,7 @@ struct alignas(128) PartialStream::Lanes {
                 }
             }
         }
-        const auto samples = static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(active);
-        rendered += samples;
-        progress.add(samples);
+        progress.add(static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(active));
         std::int64_t pos[kLanes];
         for (int l = 0; l < active; ++l) pos[l] = lanes[l].pos;
         if (fresh)
@@ -499,7 +496,13 @@ bool PartialStream::advance(double* acc, const FreshSums* fresh, int blocks) {
 
 void PartialStream::set_scale(double scale) { lanes_->gain = static_cast<float>(scale); }
 
-std::uint64_t PartialStream::rendered() const { return lanes_->rendered; }
+std::uint64_t PartialStream::samples_left() const {
+    const Lanes& s = *lanes_;
+    if (!s.filled) return std::numeric_limits<std::uint64_t>::max();
+    std::int64_t left = 0;
+    for (int l = 0; l < s.active; ++l) left = std::max(left, s.lanes[l].cur.end() - s.lanes[l].pos);
+    return static_cast<std::uint64_t>(left);
+}
 
 std::int64_t PartialStream::lowest_ahead(const std::vector<std::uint8_t>& never_back) const {
     const Lanes& s = *lanes_;

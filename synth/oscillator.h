@@ -56,6 +56,8 @@ public:
     SegmentCursor(const std::vector<Breakpoint>& bps, bool selected_only, double rate, std::int64_t limit);
     // The next segment with samples; false at the end of the partial.
     bool next(OscSegment& seg);
+    // The sample at which the partial stops.
+    std::int64_t end() const { return end_; }
 
 private:
     bool sel(int j) const { return b_[j].selected == 1; }
@@ -110,8 +112,9 @@ public:
     bool advance(double* acc, int blocks);
     // The same into sums zeroed a stretch at a time as the lanes first reach it.
     bool advance(const FreshSums& sums, int blocks);
-    // Oscillator-samples rendered so far.
-    std::uint64_t rendered() const;
+    // The samples the longest of its lanes has left to render in its partial (the pieces the stream needs at
+    // least), were it to take no new partial; before its first piece, the most there is.
+    std::uint64_t samples_left() const;
     // The lowest sample a later piece may write, if the stream takes no new partial: where its lanes stand,
     // or the lowest there is when a lane's partial goes back in time (never_back[p] is 0) or the stream has not
     // begun; the highest there is once it is finished.

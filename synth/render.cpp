@@ -42,7 +42,8 @@ struct alignas(128) StreamSlot {
     PartialStream stream;
     const int home;                          // the worker whose stream it is
     std::atomic<int> state{idle};           // the claim: busy while one worker advances it
-    std::atomic<std::uint64_t> rendered{0};  // oscillator-samples so far, for the choice of the next stream
+    // Samples its longest lane has left, for the choice of the next stream.
+    std::atomic<std::uint64_t> left{std::numeric_limits<std::uint64_t>::max()};
     // The lowest sample any later piece may write, once no partial is left to take (the lowest there is until
     // then, and the highest once the stream is finished): the mix may begin below every stream's.
     std::atomic<std::int64_t> lowest{std::numeric_limits<std::int64_t>::min()};
@@ -83,31 +84,37 @@ int stream_count(int count, int T) {
     return std::max(T, (count + kStreamLanes - 1) / kStreamLanes);
 }
 
-// About two pieces of a stream of full lanes, in oscillator-samples: how far another worker's stream must lag
-// one's own before it is taken over, so that streams change cores only to even out the workers' progress.
-constexpr std::uint64_t kTakeOverLag = 2ull * kPieceBlocks * 128 * 32;
+// About two pieces, in samples: how much more another worker's stream must have left than one's own before it is
+// taken over, so that streams change cores only to even out the work.
+constexpr std::uint64_t kPieceSamples = std::uint64_t{kPieceBlocks} * 128;
+constexpr std::uint64_t kTakeOverLag = 2 * kPieceSamples;
+// Blocks per piece once every stream together has less than two rounds of pieces left: the workers' ends then
+// differ by less.
+constexpr int kEndPieceBlocks = kPieceBlocks / 4;
 
-// The idle, unfinished stream that has rendered least among worker t's own, claimed; or another worker's that
-// lags it by more than kTakeOverLag, or the least advanced of all when none of t's own is idle. Null when none
-// is idle.
-StreamSlot* claim_stream(int t) {
+// The idle, unfinished stream with the most left among worker t's own, claimed; or another worker's that has
+// more than kTakeOverLag more left, or the one with the most left of all when none of t's own is idle. Null
+// when none is idle. `blocks` is set to the size of its next piece.
+StreamSlot* claim_stream(int t, int T, int& blocks) {
     for (;;) {
         StreamSlot *own = nullptr, *any = nullptr;
-        std::uint64_t own_rendered = 0, any_rendered = 0;
+        std::uint64_t own_left = 0, any_left = 0, all_left = 0;
         for (const auto& s : job.streams) {
+            const std::uint64_t left = s->left.load(std::memory_order_relaxed);
+            all_left = left > ~all_left ? ~std::uint64_t{0} : all_left + left;
             if (s->state.load(std::memory_order_relaxed) != StreamSlot::idle) continue;
-            const std::uint64_t r = s->rendered.load(std::memory_order_relaxed);
-            if (s->home == t && (!own || r < own_rendered)) {
+            if (s->home == t && (!own || left > own_left)) {
                 own = s.get();
-                own_rendered = r;
+                own_left = left;
             }
-            if (!any || r < any_rendered) {
+            if (!any || left > any_left) {
                 any = s.get();
-                any_rendered = r;
+                any_left = left;
             }
         }
-        StreamSlot* best = own && any_rendered + kTakeOverLag >= own_rendered ? own : any;
+        StreamSlot* best = own && own_left + kTakeOverLag >= any_left ? own : any;
         if (!best) return nullptr;
+        blocks = all_left < 2 * static_cast<std::uint64_t>(T) * kPieceSamples ? kEndPieceBlocks : kPieceBlocks;
         // The acquire pairs with the release of the worker that advanced it last: its lanes' state is seen whole.
         int expected = StreamSlot::idle;
         if (best->state.compare_exchange_strong(expected, StreamSlot::busy, std::memory_order_acquire,
@@ -116,19 +123,21 @@ StreamSlot* claim_stream(int t) {
     }
 }
 
-// Share t's worker: pieces of its own streams, the least advanced first, or of others' that lag behind, into share
-// t's sums, until none is idle (a busy stream's worker goes on with it).
+// Share t's worker: pieces of its own streams, the one with the most left first, or of others' that have more
+// left, into share t's sums, until none is idle (a busy stream's worker goes on with it). Between pieces, a range
+// of the mix that every stream has passed.
 void thread_body(const ThreadArg& arg) {
     if (dbp) job.notes[static_cast<std::size_t>(arg.t)] = format("Thread#: %d\nNumCPU = %d\n", arg.t, arg.T);
     const FreshSums sums = fBuffW.share(arg.t);
     std::size_t holding = 0;  // the stream that held the next range of the mix back when last looked
     for (;;) {
-        // Between pieces, a range of the mix that every stream has passed, while its sums are still in the cache.
+        // Mixed now, the range's sums are still in the cache.
         if (job.crew) mix_next_if_passed(*job.crew, holding);
-        StreamSlot* s = claim_stream(arg.t);
+        int blocks = kPieceBlocks;
+        StreamSlot* s = claim_stream(arg.t, arg.T, blocks);
         if (!s) break;
-        const bool more = s->stream.advance(sums, kPieceBlocks);
-        s->rendered.store(s->stream.rendered(), std::memory_order_relaxed);
+        const bool more = s->stream.advance(sums, blocks);
+        s->left.store(more ? s->stream.samples_left() : 0, std::memory_order_relaxed);
         // Only once every partial is taken can no lane start again before where the lanes stand. The release
         // pairs with an early mixer's acquire: it sees the sums written below.
         const std::int64_t lowest = job.shares.exhausted() ? s->stream.lowest_ahead(job.never_back)
@@ -152,14 +161,18 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 // claimed by exactly one worker. The streams start as soon as the scale is known, and each later phase as soon as
 // every piece of the one before is done, so that a worker that starts late holds no other up.
 constexpr int kLevelGroup = 32;  // partials whose highest level one piece finds
+// Ranges of the mix per share: the ranges are mixed as the streams pass them, and only the last is left to mix
+// once every stream has ended.
+constexpr int kRangesPerShare = 4;
 
 struct RenderCrew {
     RenderCrew(int shares, std::int64_t n, float* out, bool selected)
-        : T(shares), N(n), mix(out), selected_only(selected), peaks(static_cast<std::size_t>(shares), 0.0f),
-          level_groups((partials + kLevelGroup - 1) / kLevelGroup),
-          tops(static_cast<std::size_t>(level_groups), -140.0f), levels_left(level_groups), mix_left(shares),
+        : T(shares), ranges(shares * kRangesPerShare), N(n), mix(out), selected_only(selected),
+          peaks(static_cast<std::size_t>(ranges), 0.0f), level_groups((partials + kLevelGroup - 1) / kLevelGroup),
+          tops(static_cast<std::size_t>(level_groups), -140.0f), levels_left(level_groups), mix_left(ranges),
           mix_finished(n <= 0) {}
-    const int T;               // shares, and ranges of samples
+    const int T;               // shares
+    const int ranges;          // ranges of samples, for the mix and the normalisation
     const std::int64_t N;      // samples
     float* const mix;          // the render buffer, N samples written by the mix
     const bool selected_only;
@@ -177,8 +190,8 @@ struct RenderCrew {
     // Samples [range_start(r), range_start(r + 1)) form range r; the inner borders fall on 64-byte lines so
     // that no two mixers write into one cache line.
     std::int64_t range_start(int r) const {
-        if (r >= T) return N;
-        std::int64_t at = N / T * r + N % T * r / T;
+        if (r >= ranges) return N;
+        std::int64_t at = N / ranges * r + N % ranges * r / ranges;
         return at & ~std::int64_t{15};
     }
 };
@@ -230,7 +243,7 @@ void mix_and_count(RenderCrew& crew, int r) {
 // every sum of the range is seen whole.
 bool mix_next_if_passed(RenderCrew& crew, std::size_t& holding) {
     int r = crew.next_mix.load(std::memory_order_relaxed);
-    if (crew.N <= 0 || r >= crew.T) return false;
+    if (crew.N <= 0 || r >= crew.ranges) return false;
     const std::int64_t end = crew.range_start(r + 1);
     const std::size_t n = job.streams.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -249,7 +262,8 @@ bool mix_next_if_passed(RenderCrew& crew, std::size_t& holding) {
 // stream has passed for good, so that little of the mix is left once the last stream ends.
 void mix_early(RenderCrew& crew) {
     std::size_t holding = 0;
-    while (!streams_finished.load(std::memory_order_acquire) && crew.next_mix.load(std::memory_order_relaxed) < crew.T)
+    while (!streams_finished.load(std::memory_order_acquire) &&
+           crew.next_mix.load(std::memory_order_relaxed) < crew.ranges)
         if (!mix_next_if_passed(crew, holding))
             for (int i = 0; i < 32; ++i) _mm_pause();
 }
@@ -322,16 +336,16 @@ void crew_work(RenderCrew& crew) {
     mix_early(crew);
     streams_finished.wait(false, std::memory_order_acquire);
     mark(M::mix_begun);
-    if (crew.N > 0) claim_all(crew.next_mix, crew.T, [&](int r) { mix_and_count(crew, r); });
+    if (crew.N > 0) claim_all(crew.next_mix, crew.ranges, [&](int r) { mix_and_count(crew, r); });
     mark(M::mix_done);
     crew.mix_finished.wait(false, std::memory_order_acquire);
     mark(M::scale_begun);
     if (crew.N > 0) {
         const float factor = factor_of(crew);
-        claim_all(crew.next_scale, crew.T, [&](int r) {
+        claim_all(crew.next_scale, crew.ranges, [&](int r) {
             for (std::int64_t k = crew.range_start(r), end = crew.range_start(r + 1); k < end; ++k)
                 crew.mix[k] *= factor;
-            if (!job.keep_sums) fBuffW.release(r);
+            if (!job.keep_sums && r < fBuffW.shares()) fBuffW.release(r);
         });
     }
     mark(M::scale_done);
