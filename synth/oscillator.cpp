@@ -467,6 +467,7 @@ PartialStream::PartialStream(const std::vector<std::vector<Breakpoint>>& table, 
                              bool selected_only, double rate, double scale, std::int64_t limit)
     : lanes_(std::make_unique<Lanes>(table, std::move(next_partial), selected_only, rate, scale, limit)) {}
 
+PartialStream::PartialStream() = default;
 PartialStream::~PartialStream() = default;
 PartialStream::PartialStream(PartialStream&&) noexcept = default;
 PartialStream& PartialStream::operator=(PartialStream&&) noexcept = default;
@@ -495,6 +496,27 @@ bool PartialStream::advance(double* acc, const FreshSums* fresh, int blocks) {
 }
 
 void PartialStream::set_scale(double scale) { lanes_->gain = static_cast<float>(scale); }
+
+PartialStream PartialStream::split(int first) {
+    Lanes& s = *lanes_;
+    PartialStream out(s.table, [] { return -1; }, s.selected_only, s.R, static_cast<double>(s.gain), s.limit);
+    Lanes& o = *out.lanes_;
+    o.filled = true;
+    for (int l = first; l < s.active; ++l) {
+        const int j = o.active++;
+        o.lanes[j] = s.lanes[l];
+        o.bank.x[j] = s.bank.x[l];
+        o.bank.f[j] = s.bank.f[l];
+        o.bank.a[j] = s.bank.a[l];
+        o.bank.fstep[j] = s.bank.fstep[l];
+        o.bank.astep[j] = s.bank.astep[l];
+        s.bank.a[l] = s.bank.astep[l] = s.bank.f[l] = s.bank.fstep[l] = s.bank.x[l] = 0;
+    }
+    s.active = std::min(s.active, first);
+    return out;
+}
+
+int PartialStream::lanes_in_use() const { return lanes_->active; }
 
 std::uint64_t PartialStream::samples_left() const {
     const Lanes& s = *lanes_;

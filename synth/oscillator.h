@@ -102,6 +102,8 @@ class PartialStream {
 public:
     PartialStream(const std::vector<std::vector<Breakpoint>>& table, std::function<int()> next_partial,
                   bool selected_only, double rate, double scale, std::int64_t limit);
+    // No stream: a place for one that is moved in.
+    PartialStream();
     ~PartialStream();
     PartialStream(PartialStream&&) noexcept;
     PartialStream& operator=(PartialStream&&) noexcept;
@@ -112,6 +114,12 @@ public:
     bool advance(double* acc, int blocks);
     // The same into sums zeroed a stretch at a time as the lanes first reach it.
     bool advance(const FreshSums& sums, int blocks);
+    // The lanes from `first` on (first at least 1, below the lanes in use) moved into a stream of their own,
+    // which goes on with their partials where they stand and takes no new one; this stream keeps the others.
+    // Together they add what this one would have added alone.
+    PartialStream split(int first);
+    // The lanes holding a partial.
+    int lanes_in_use() const;
     // The samples the longest of its lanes has left to render in its partial (the pieces the stream needs at
     // least), were it to take no new partial; before its first piece, the most there is.
     std::uint64_t samples_left() const;

@@ -39,8 +39,10 @@ namespace {
 struct alignas(128) StreamSlot {
     enum : int { idle, busy, finished };
     StreamSlot(PartialStream s, int h) : stream(std::move(s)), home(h) {}
+    // A spare, for a stream split off near the end.
+    StreamSlot() : home(-1), state(finished), left(0), lowest(std::numeric_limits<std::int64_t>::max()) {}
     PartialStream stream;
-    const int home;                          // the worker whose stream it is
+    const int home;                          // the worker whose stream it is (none for a split-off one)
     std::atomic<int> state{idle};           // the claim: busy while one worker advances it
     // Samples its longest lane has left, for the choice of the next stream.
     std::atomic<std::uint64_t> left{std::numeric_limits<std::uint64_t>::max()};
@@ -64,7 +66,8 @@ struct RenderJob {
     std::vector<std::string> notes;       // each share's debug lines, printed in share order after the join
     ShareQueues shares;                   // the partials of each stream, dealt by cost
     std::vector<std::uint8_t> never_back; // per partial: its times never go back, so its samples only advance
-    std::vector<std::unique_ptr<StreamSlot>> streams;  // made once the scale is known
+    std::vector<std::unique_ptr<StreamSlot>> streams;  // made once the scale is known, then the spares
+    std::size_t spares_from = 0;                       // the first spare slot
     RenderCrew* crew = nullptr;                        // the workers' phases, while they run
 };
 RenderJob job;
@@ -76,6 +79,9 @@ ShareSums fBuffW;
 // begins then, without waiting for a worker that has not woken yet.
 std::atomic<int> streams_left{0};
 std::atomic<bool> streams_finished{false};
+// The next spare slot, and the streams split off so far (see split_if_workers_wait and mix_next_if_passed).
+std::atomic<std::size_t> next_spare{0};
+std::atomic<std::uint64_t> splits{0};
 
 // How many streams a render of `count` partials on T workers runs: at least one per worker, and enough that
 // each stream's lanes are full, so that the streams cost alike and the workers can keep them level.
@@ -99,16 +105,18 @@ StreamSlot* claim_stream(int t, int T, int& blocks) {
     for (;;) {
         StreamSlot *own = nullptr, *any = nullptr;
         std::uint64_t own_left = 0, any_left = 0, all_left = 0;
-        for (const auto& s : job.streams) {
+        const std::size_t used = std::min(next_spare.load(std::memory_order_relaxed), job.streams.size());
+        for (std::size_t i = 0; i < used; ++i) {
+            StreamSlot* s = job.streams[i].get();
             const std::uint64_t left = s->left.load(std::memory_order_relaxed);
             all_left = left > ~all_left ? ~std::uint64_t{0} : all_left + left;
             if (s->state.load(std::memory_order_relaxed) != StreamSlot::idle) continue;
             if (s->home == t && (!own || left > own_left)) {
-                own = s.get();
+                own = s;
                 own_left = left;
             }
             if (!any || left > any_left) {
-                any = s.get();
+                any = s;
                 any_left = left;
             }
         }
@@ -121,6 +129,25 @@ StreamSlot* claim_stream(int t, int T, int& blocks) {
                                                 std::memory_order_relaxed))
             return best;
     }
+}
+
+// Near the end, while fewer streams are unfinished than there are workers: half the lanes of the stream just
+// claimed, in whole groups of eight, split off into a spare slot for another worker, so that a stream left behind
+// (by a core that stalled, say) is not finished by one worker while the others wait.
+void split_if_workers_wait(StreamSlot& s, int T) {
+    const int lanes = s.stream.lanes_in_use();
+    if (lanes < 16 || streams_left.load(std::memory_order_relaxed) >= T) return;
+    const std::size_t i = next_spare.fetch_add(1, std::memory_order_relaxed);
+    if (i >= job.streams.size()) return;
+    StreamSlot& spare = *job.streams[i];
+    spare.stream = s.stream.split((lanes / 2 + 7) / 8 * 8);
+    spare.left.store(spare.stream.samples_left(), std::memory_order_relaxed);
+    streams_left.fetch_add(1, std::memory_order_relaxed);
+    // The lanes moved were below this stream's lowest. The split is counted before the spare is published and
+    // before this stream publishes a lowest without those lanes: a mixer that might have missed them looks again.
+    spare.lowest.store(s.lowest.load(std::memory_order_relaxed), std::memory_order_release);
+    splits.fetch_add(1, std::memory_order_acq_rel);
+    spare.state.store(StreamSlot::idle, std::memory_order_release);
 }
 
 // Share t's worker: pieces of its own streams, the one with the most left first, or of others' that have more
@@ -136,6 +163,7 @@ void thread_body(const ThreadArg& arg) {
         int blocks = kPieceBlocks;
         StreamSlot* s = claim_stream(arg.t, arg.T, blocks);
         if (!s) break;
+        if (blocks == kEndPieceBlocks) split_if_workers_wait(*s, arg.T);
         const bool more = s->stream.advance(sums, blocks);
         s->left.store(more ? s->stream.samples_left() : 0, std::memory_order_relaxed);
         // Only once every partial is taken can no lane start again before where the lanes stand. The release
@@ -245,7 +273,9 @@ bool mix_next_if_passed(RenderCrew& crew, std::size_t& holding) {
     int r = crew.next_mix.load(std::memory_order_relaxed);
     if (crew.N <= 0 || r >= crew.ranges) return false;
     const std::int64_t end = crew.range_start(r + 1);
-    const std::size_t n = job.streams.size();
+    // The acquire makes every spare of the splits counted so far seen among the slots in use.
+    const std::uint64_t splits_before = splits.load(std::memory_order_acquire);
+    const std::size_t n = std::min(next_spare.load(std::memory_order_relaxed), job.streams.size());
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = (holding + k) % n;
         if (job.streams[i]->lowest.load(std::memory_order_acquire) < end) {
@@ -253,6 +283,8 @@ bool mix_next_if_passed(RenderCrew& crew, std::size_t& holding) {
             return false;
         }
     }
+    // A stream split meanwhile may have moved lanes below `end` into a spare already looked at.
+    if (splits.load(std::memory_order_acquire) != splits_before) return false;
     if (!crew.next_mix.compare_exchange_strong(r, r + 1, std::memory_order_relaxed)) return false;
     mix_and_count(crew, r);
     return true;
@@ -289,7 +321,7 @@ void set_scale(RenderCrew& crew) {
     float top = -140;
     for (float t : crew.tops) top = std::max(top, t);
     job.scale = accumulation_scale(partials, top);
-    for (const auto& s : job.streams) s->stream.set_scale(job.scale);
+    for (std::size_t i = 0; i < job.spares_from; ++i) job.streams[i]->stream.set_scale(job.scale);
     // The release pairs with the workers' acquire: they see the scale and the streams' gain.
     crew.scale_ready.store(true, std::memory_order_release);
     crew.scale_ready.notify_all();
@@ -402,6 +434,8 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
         for (int i = 0; i < streams; ++i)
             job.streams.push_back(std::make_unique<StreamSlot>(
                 PartialStream(parray, [i] { return job.shares.take(i); }, selected_only, R, 1, N), i % T));
+        job.spares_from = job.streams.size();
+        for (int i = 0; i < streams && T > 1; ++i) job.streams.push_back(std::make_unique<StreamSlot>());
     } catch (const std::bad_alloc&) {
         job = RenderJob{};
         fBuffW.unmap();
@@ -415,8 +449,9 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
     RenderCrew crew(T, N, out.data(), selected_only);
     crew.began = began;
     job.crew = &crew;
-    streams_left.store(static_cast<int>(job.streams.size()), std::memory_order_relaxed);
-    streams_finished.store(job.streams.empty(), std::memory_order_relaxed);
+    streams_left.store(static_cast<int>(job.spares_from), std::memory_order_relaxed);
+    streams_finished.store(job.spares_from == 0, std::memory_order_relaxed);
+    next_spare.store(job.spares_from, std::memory_order_relaxed);
     if (crew.level_groups == 0) set_scale(crew);
     if (render_phase_times) {
         render_phase_times->workers.assign(static_cast<std::size_t>(T), {});
@@ -427,7 +462,11 @@ void render(std::int16_t mode, std::string* name, bool selected_only) {
                           progress_wanted() ? oscillator_samples(selected_only, N) : 0);
         run_with_helpers(T - 1, [&] { crew_work(crew); });
     }
-    if (render_phase_times) render_phase_times->joined = since(began);
+    if (render_phase_times) {
+        render_phase_times->joined = since(began);
+        render_phase_times->splits =
+            static_cast<int>(std::min(next_spare.load(std::memory_order_relaxed), job.streams.size()) - job.spares_from);
+    }
     for (const auto& note : job.notes) con.print(note);
     if (dbp) con.line("JOINED");
 

@@ -28,12 +28,13 @@ struct ThreadArg {
 extern int render_thread_count;
 
 // When set, every render records when it and each of its workers passed the marks below, in seconds from the
-// render's start: where the time of a render goes, for the benchmarks.
+// render's start: where the time of a render goes, for the benchmarks and tests.
 struct RenderPhaseTimes {
     enum Mark { started, levels_done, shares_begun, shares_done, mix_begun, mix_done, scale_begun, scale_done, kMarks };
     double prepared = 0;  // the render buffer, the share sums and the deal in place
     double joined = 0;    // every worker finished and joined
     double finished = 0;  // the render buffer installed
+    int splits = 0;       // streams split off near the end for workers that would have waited
     std::vector<std::array<double, kMarks>> workers;  // worker 0 is the calling thread
 };
 extern RenderPhaseTimes* render_phase_times;

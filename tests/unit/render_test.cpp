@@ -331,6 +331,65 @@ TEST_F(Render, AStreamInPiecesAddsUpToOneRender) {
     }
 }
 
+// A stream split after some pieces, at any lane, goes on in two that add up to what it would have added alone,
+// the part split off taking no new partial.
+TEST_F(Render, AStreamSplitAddsUpToItsWhole) {
+    varied_table();
+    sndlen = 0.37f;
+    const auto N = static_cast<std::int64_t>(std::trunc(44100.0f * sndlen));
+    const double scale = accumulation_scale(parray, partials);
+    std::vector<double> whole(static_cast<std::size_t>(N), 0.0);
+    render_partials(parray, partials, 0, 1, false, R, scale, whole.data(), N);
+    for (int first : {1, 8, 16, 31}) {
+        int next = 0;
+        PartialStream stream(parray, [&] { return next < partials ? next++ : -1; }, false, R, 1, N);
+        stream.set_scale(scale);
+        std::vector<std::vector<double>> bufs(3, std::vector<double>(static_cast<std::size_t>(N), 0.0));
+        for (int piece = 0; piece < 5; ++piece) ASSERT_TRUE(stream.advance(bufs[0].data(), 3));
+        ASSERT_EQ(stream.lanes_in_use(), 32);
+        PartialStream off = stream.split(first);
+        EXPECT_EQ(stream.lanes_in_use(), first);
+        EXPECT_EQ(off.lanes_in_use(), 32 - first);
+        while (stream.advance(bufs[1].data(), 2)) {
+        }
+        while (off.advance(bufs[2].data(), 2)) {
+        }
+        std::int64_t differ = 0;
+        for (std::size_t k = 0; k < whole.size(); ++k) differ += bufs[0][k] + bufs[1][k] + bufs[2][k] != whole[k];
+        EXPECT_EQ(differ, 0) << "split at lane " << first;
+        EXPECT_EQ(next, partials) << "split at lane " << first;  // the other partials went to the first stream
+    }
+}
+
+// Renders of many partials on a few threads, where the last streams are split for the workers that would wait:
+// the same samples, bit for bit, as on one thread.
+TEST_F(Render, StreamsSplitNearTheEndGiveTheSameSamples) {
+    std::vector<std::vector<Breakpoint>> ps;
+    for (int i = 0; i < 300; ++i)
+        ps.push_back(glide(20 + i % 7, 0.002f * static_cast<float>(i % 11), 0.017f, 100.0f + 37.0f * static_cast<float>(i),
+                           90.0f + 41.0f * static_cast<float>(i), -20.0f - static_cast<float>(i % 13), -35, 1.0f));
+    load(std::move(ps));
+    sndlen = 0.45f;
+    render_thread_count = 1;
+    synsumWT(kRenderKeep, nullptr);
+    const std::vector<float> one = rendered();
+    int splits = 0;
+    for (int round = 0; round < 4; ++round)
+        for (int threads : {2, 3, 5, 8}) {
+            RenderPhaseTimes times;
+            render_phase_times = &times;
+            render_thread_count = threads;
+            synsumWT(kRenderKeep, nullptr);
+            render_phase_times = nullptr;
+            splits += times.splits;
+            const std::vector<float> v = rendered();
+            ASSERT_EQ(v.size(), one.size());
+            EXPECT_EQ(std::memcmp(v.data(), one.data(), v.size() * sizeof(float)), 0) << threads << " threads";
+        }
+    EXPECT_GT(splits, 0);
+    render_thread_count = 0;
+}
+
 // The same into sums kept from an earlier render (here full of NaN): each stretch a lane reaches is zeroed once,
 // by the first piece that writes there, stretches no lane reaches stay unwritten, and adding up only the written
 // ones gives the render again, with the sums kept and begun anew for a second round.
