@@ -251,7 +251,7 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto find = [this](const std::map<std::string, double>& m, const std::string& prefix) {
+        auto find = [](const std::map<std::string, double>& m, const std::string& prefix) {
             for (const auto& [k, v] : m)
                 if (k.rfind(prefix, 0) == 0) return v;
             return 0.0;
