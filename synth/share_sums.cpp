@@ -65,6 +65,7 @@ void ShareSums::begin(int shares, std::int64_t samples) {
 
 FreshSums ShareSums::share(int t) {
     FreshSums s;
+    if (t < 0 || t >= shares_) return s;  // no sums: a render of no samples
     s.acc = reinterpret_cast<double*>(first_ + stride_ * static_cast<std::size_t>(t));
     s.zeroed = zeroed_[static_cast<std::size_t>(t)].data();
     s.limit = samples_;

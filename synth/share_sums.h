@@ -31,6 +31,7 @@ public:
     // enough. Throws std::bad_alloc when it cannot be mapped.
     void begin(int shares, std::int64_t samples);
     int shares() const { return shares_; }
+    // Share t's sums; none (no room at all) for a share the sums do not have, as in a render of no samples.
     FreshSums share(int t);
     // Whether stretch c (of FreshSums::kChunk samples) of share t was written in this render; an unwritten one
     // reads as zero.
