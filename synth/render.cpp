@@ -215,12 +215,13 @@ struct RenderCrew {
     Clock::time_point began;           // the render's start, for the phase times
     std::atomic<int> next_worker{0};   // the number of the next worker to start, for the phase times
 
-    // Samples [range_start(r), range_start(r + 1)) form range r; the inner borders fall on 64-byte lines so
-    // that no two mixers write into one cache line.
+    // Samples [range_start(r), range_start(r + 1)) form range r. The inner borders fall on the borders of the
+    // sums' stretches, so that a range every stream has passed shares no stretch (nor its flag) with one a
+    // stream still writes, and no two mixers write into one cache line.
     std::int64_t range_start(int r) const {
         if (r >= ranges) return N;
         std::int64_t at = N / ranges * r + N % ranges * r / ranges;
-        return at & ~std::int64_t{15};
+        return at / FreshSums::kChunk * FreshSums::kChunk;
     }
 };
 
